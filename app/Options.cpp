@@ -1,0 +1,122 @@
+#include "app/Options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+bool ParseSize(std::string_view text, int& w, int& h) {
+    const auto x = text.find('x');
+    if (x == std::string_view::npos) {
+        return false;
+    }
+    auto [p1, e1] = std::from_chars(text.data(), text.data() + x, w);
+    auto [p2, e2] = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
+    return e1 == std::errc() && e2 == std::errc() && p1 == text.data() + x &&
+           p2 == text.data() + text.size() && w > 0 && h > 0;
+}
+
+template <class T> bool ParseNumber(std::string_view text, T& out) {
+    auto [p, e] = std::from_chars(text.data(), text.data() + text.size(), out);
+    return e == std::errc() && p == text.data() + text.size();
+}
+
+} // namespace
+
+std::string UsageText() {
+    return "Usage: skyreach [OPTION]...\n"
+           "Fly a small ship ever faster through an endless tunnel.\n"
+           "\n"
+           "  --headless             run without a window or sound device\n"
+           "  --script FILE          with --headless: run the driver commands in FILE\n"
+           "                         (- reads standard input), then quit\n"
+           "  --seed N               seed the game's random source\n"
+           "  --settings PATH        settings store file, or :memory: to keep nothing\n"
+           "  --data DIR             folder for the settings store and the log\n"
+           "  --assets DIR           folder holding scenes/ and templates/\n"
+           "  --screen WxH           screen size in pixels for the headless runtime\n"
+           "  --dpi N                screen dots per inch\n"
+           "  --device-model NAME    device model name the game sees\n"
+           "  --quiet                keep the debug log off standard error\n"
+           "  --help                 show this help and quit\n"
+           "  --version              show the version and quit\n";
+}
+
+bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = "option " + std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--version") {
+            o.version = true;
+        } else if (arg == "--quiet") {
+            o.quiet = true;
+        } else if (arg == "--script") {
+            if (!value(v)) {
+                return false;
+            }
+            o.script = std::string(v);
+        } else if (arg == "--seed") {
+            if (!value(v) || !ParseNumber(v, o.seed)) {
+                error = error.empty()
+                            ? "--seed needs a whole number, not \"" + std::string(v) + "\""
+                            : error;
+                return false;
+            }
+            o.seedGiven = true;
+        } else if (arg == "--settings") {
+            if (!value(v)) {
+                return false;
+            }
+            o.settings = std::string(v);
+        } else if (arg == "--data") {
+            if (!value(v)) {
+                return false;
+            }
+            o.dataFolder = std::string(v);
+        } else if (arg == "--assets") {
+            if (!value(v)) {
+                return false;
+            }
+            o.assets = std::string(v);
+        } else if (arg == "--screen") {
+            if (!value(v) || !ParseSize(v, o.screenWidth, o.screenHeight)) {
+                error = error.empty()
+                            ? "--screen needs WIDTHxHEIGHT, not \"" + std::string(v) + "\""
+                            : error;
+                return false;
+            }
+        } else if (arg == "--dpi") {
+            if (!value(v) || !ParseNumber(v, o.dpi) || o.dpi < 0.0f) {
+                error =
+                    error.empty() ? "--dpi needs a number, not \"" + std::string(v) + "\"" : error;
+                return false;
+            }
+        } else if (arg == "--device-model") {
+            if (!value(v)) {
+                return false;
+            }
+            o.deviceModel = std::string(v);
+        } else {
+            error = "unknown option \"" + std::string(arg) + "\"";
+            return false;
+        }
+    }
+    if (!o.script.empty() && !o.headless) {
+        error = "--script needs --headless";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+// The command line of the game.
+
+#include <cstdint>
+#include <string>
+
+struct RuntimeOptions {
+    bool headless = false;
+    bool help = false;
+    bool version = false;
+    std::string script; // with --headless: FILE, or "-" for standard input
+    bool seedGiven = false;
+    uint64_t seed = 0;
+    std::string settings;   // empty: the data folder's store; ":memory:" keeps nothing
+    std::string dataFolder; // empty: the system's folder for this game
+    std::string assets;     // empty: the build's assets folder
+    int screenWidth = 1024;
+    int screenHeight = 768;
+    float dpi = 96.0f;
+    std::string deviceModel;
+    bool quiet = false; // no debug log on standard error
+};
+
+// Fills `options`; on a bad command line returns false with a message.
+bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& options, std::string& error);
+std::string UsageText();

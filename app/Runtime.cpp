@@ -1,0 +1,106 @@
+#include "app/Runtime.h"
+
+#include "BuildConfig.h"
+#include "platform/device/Device.h"
+#include "platform/log/Log.h"
+#include "platform/random/Random.h"
+#include "platform/scene/TypeRegistry.h"
+#include "platform/screen/Screen.h"
+#include "platform/settings/sqlite/SqliteSettings.h"
+#include "session/SessionTypes.h"
+
+#include <chrono>
+#include <filesystem>
+
+#ifndef SKYREACH_ASSETS_DIR
+#define SKYREACH_ASSETS_DIR "assets"
+#endif
+
+void RegisterAllTypes() {
+    platform::TypeRegistry& registry = platform::TypeRegistry::Instance();
+    RegisterSessionTypes(registry);
+}
+
+std::string DefaultAssetsFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto beside = exe.parent_path() / "assets";
+        if (std::filesystem::is_directory(beside / "scenes", ec)) {
+            return beside.string();
+        }
+    }
+    return SKYREACH_ASSETS_DIR;
+}
+
+Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {}
+
+Runtime::~Runtime() {
+    Quit();
+    world_.reset();
+    loader_.reset();
+    platform::Settings::SetCurrent(nullptr);
+    settings_.reset();
+    platform::Log::CloseFile();
+}
+
+bool Runtime::OpenSettings(std::string& /*error*/) {
+    std::string path = options_.settings;
+    if (path.empty()) {
+        path = platform::Device::DataFolder() + "settings.db";
+    }
+    settings_ = platform::SqliteSettings::Open(path);
+    platform::Settings::SetCurrent(settings_.get());
+    return true;
+}
+
+bool Runtime::Start(std::string& error) {
+    platform::Log::SetEchoToStderr(!options_.quiet);
+    if (!options_.dataFolder.empty()) {
+        platform::Device::SetDataFolder(options_.dataFolder);
+    }
+    platform::Log::OpenFile(platform::Device::DataFolder() + "skyreach.log");
+    platform::Log::Info(std::string("skyreach ") + platform::build::kVersion + " starting");
+
+    const uint64_t seed =
+        options_.seedGiven
+            ? options_.seed
+            : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    platform::Random::Shared().Seed(seed);
+    platform::Screen::SetSize(options_.screenWidth, options_.screenHeight);
+    platform::Screen::SetDpi(options_.dpi);
+    if (!options_.deviceModel.empty()) {
+        platform::Screen::SetDeviceModel(options_.deviceModel);
+    }
+    if (!OpenSettings(error)) {
+        return false;
+    }
+    RegisterAllTypes();
+
+    loader_ = std::make_unique<platform::SceneLoader>(
+        options_.assets.empty() ? DefaultAssetsFolder() : options_.assets);
+    if (!loader_->LoadTemplates(error) || !loader_->CheckAllScenes(error)) {
+        return false;
+    }
+    world_ = std::make_unique<platform::World>();
+    world_->SetSceneSource(loader_.get());
+    return world_->LoadSceneNow(kStartScene, error);
+}
+
+void Runtime::Frame(float seconds) {
+    world_->Frame(seconds);
+}
+
+void Runtime::RunFrames(int frames) {
+    for (int i = 0; i < frames; ++i) {
+        world_->Frame(kHeadlessFrame);
+    }
+}
+
+void Runtime::Quit() {
+    if (quitDone_ || world_ == nullptr) {
+        return;
+    }
+    quitDone_ = true;
+    world_->ApplicationQuit();
+}

@@ -1,0 +1,50 @@
+#pragma once
+// The game without its window: settings store, type registration, templates, scenes and the
+// frame loop. The desktop build wraps the same runtime in a window; the headless one steps it
+// with frames of 1/60 s for the tests, the benchmarks and the script driver.
+
+#include "app/Options.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/scene/World.h"
+#include "platform/settings/Settings.h"
+
+#include <memory>
+#include <string>
+
+class Runtime {
+public:
+    static constexpr float kHeadlessFrame = 1.0f / 60.0f;
+    static constexpr const char* kStartScene = "Start";
+
+    explicit Runtime(RuntimeOptions options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    // Opens the store, registers every type, loads and checks every template and scene, and
+    // loads the start scene. On failure nothing runs and `error` says why, in one line.
+    bool Start(std::string& error);
+    void Frame(float seconds);
+    // Frames of 1/60 s.
+    void RunFrames(int frames);
+    void Quit();
+
+    platform::World& World() { return *world_; }
+    platform::SceneLoader& Loader() { return *loader_; }
+    platform::Settings& Settings() { return *settings_; }
+    const RuntimeOptions& Options() const { return options_; }
+
+private:
+    bool OpenSettings(std::string& error);
+
+    RuntimeOptions options_;
+    std::unique_ptr<platform::Settings> settings_;
+    std::unique_ptr<platform::SceneLoader> loader_;
+    std::unique_ptr<platform::World> world_;
+    bool quitDone_ = false;
+};
+
+// Every subsystem's registration function, called once by Runtime::Start.
+void RegisterAllTypes();
+// Where the assets are when no --assets is given: beside the program, else the source tree.
+std::string DefaultAssetsFolder();

@@ -1,0 +1,359 @@
+#include "app/ScriptDriver.h"
+
+#include "platform/scene/FieldTypes.h"
+#include "platform/scene/TypeRegistry.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+namespace {
+
+// Names in driver commands are object names: the first active object, else any.
+class NameResolver final : public platform::RefResolver {
+public:
+    NameResolver(platform::World& world, platform::SceneLoader& loader)
+        : world_(world), loader_(loader) {}
+    platform::GameObject* ResolveObject(std::string_view name) override {
+        return world_.FindAny(name);
+    }
+    const platform::Template* ResolveTemplate(std::string_view name) override {
+        return loader_.FindTemplate(name);
+    }
+
+private:
+    platform::World& world_;
+    platform::SceneLoader& loader_;
+};
+
+bool ParseInt(std::string_view text, int& out) {
+    int64_t v = 0;
+    if (!platform::ParseIntText(text, v) || v < INT32_MIN || v > INT32_MAX) {
+        return false;
+    }
+    out = static_cast<int>(v);
+    return true;
+}
+
+const char* LevelPrefix(platform::LogLevel level) {
+    switch (level) {
+    case platform::LogLevel::Warning:
+        return "warning: ";
+    case platform::LogLevel::Error:
+        return "error: ";
+    case platform::LogLevel::Normal:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
+ScriptDriver::ScriptDriver(Runtime& runtime, std::ostream& out) : runtime_(runtime), out_(out) {
+    AddCoreCommands();
+}
+
+void ScriptDriver::AddCommand(std::string name, Command command) {
+    commands_[std::move(name)] = std::move(command);
+}
+
+void ScriptDriver::Print(const std::string& text) {
+    out_ << text << '\n';
+    out_.flush();
+}
+
+bool ScriptDriver::Fail(const std::string& text) {
+    Print("error: " + text);
+    return false;
+}
+
+bool ScriptDriver::ParseLine(std::string_view text, Line& line) {
+    size_t i = 0;
+    while (true) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) {
+            ++i;
+        }
+        if (i >= text.size()) {
+            return true;
+        }
+        line.rest.push_back(platform::TrimText(text.substr(i)));
+        std::string word;
+        if (text[i] == '"') {
+            const size_t close = text.find('"', i + 1);
+            if (close == std::string_view::npos) {
+                return Fail("unclosed quote in \"" + std::string(text) + "\"");
+            }
+            word = std::string(text.substr(i + 1, close - i - 1));
+            i = close + 1;
+        } else {
+            const size_t end = text.find_first_of(" \t", i);
+            word = std::string(text.substr(i, end == std::string_view::npos ? end : end - i));
+            i = end == std::string_view::npos ? text.size() : end;
+        }
+        line.words.push_back(std::move(word));
+    }
+}
+
+bool ScriptDriver::RunLine(std::string_view text) {
+    text = platform::TrimText(text);
+    if (text.empty() || text.front() == '#') {
+        return true;
+    }
+    Line line;
+    if (!ParseLine(text, line)) {
+        return false;
+    }
+    auto it = commands_.find(line.words[0]);
+    if (it == commands_.end()) {
+        return Fail("unknown command \"" + line.words[0] + "\"");
+    }
+    return it->second(line);
+}
+
+int ScriptDriver::Run(std::istream& in) {
+    int failures = 0;
+    std::string text;
+    while (std::getline(in, text)) {
+        if (!RunLine(text)) {
+            ++failures;
+        }
+    }
+    return failures;
+}
+
+platform::GameObject* ScriptDriver::Object(const std::string& name) {
+    platform::GameObject* o = runtime_.World().FindAny(name);
+    if (o == nullptr) {
+        Fail("no object \"" + name + "\"");
+    }
+    return o;
+}
+
+platform::Component* ScriptDriver::ComponentOf(const std::string& object, const std::string& type) {
+    platform::GameObject* o = Object(object);
+    if (o == nullptr) {
+        return nullptr;
+    }
+    platform::Component* c = o->GetComponent(type);
+    if (c == nullptr) {
+        Fail("object \"" + object + "\" has no component \"" + type + "\"");
+    }
+    return c;
+}
+
+void ScriptDriver::AddCoreCommands() {
+    auto needs = [this](const Line& l, size_t n, const char* usage) {
+        if (l.words.size() < n) {
+            return Fail(std::string("usage: ") + usage);
+        }
+        return true;
+    };
+
+    AddCommand("frames", [this, needs](const Line& l) {
+        int n = 0;
+        if (!needs(l, 2, "frames N") || !ParseInt(l.words[1], n) || n < 0) {
+            return l.words.size() < 2
+                       ? false
+                       : Fail("frames needs a whole number, not \"" + l.words[1] + "\"");
+        }
+        runtime_.RunFrames(n);
+        return true;
+    });
+    AddCommand("seconds", [this, needs](const Line& l) {
+        float s = 0.0f;
+        if (!needs(l, 2, "seconds S")) {
+            return false;
+        }
+        if (!platform::ParseFloatText(l.words[1], s) || s < 0.0f) {
+            return Fail("seconds needs a number, not \"" + l.words[1] + "\"");
+        }
+        runtime_.RunFrames(static_cast<int>(std::lround(s * 60.0f)));
+        return true;
+    });
+    AddCommand("call", [this, needs](const Line& l) {
+        if (!needs(l, 4, "call OBJECT COMPONENT OPERATION [INT]")) {
+            return false;
+        }
+        platform::Component* c = ComponentOf(l.words[1], l.words[2]);
+        if (c == nullptr) {
+            return false;
+        }
+        const platform::OpDesc* op = c->Type().FindOp(l.words[3]);
+        if (op == nullptr) {
+            return Fail(l.words[2] + " has no operation \"" + l.words[3] + "\"");
+        }
+        int value = 0;
+        if (op->takesInt) {
+            if (l.words.size() < 5 || !ParseInt(l.words[4], value)) {
+                return Fail(l.words[2] + "." + l.words[3] + " needs a whole-number argument");
+            }
+        }
+        op->call(*c, value);
+        return true;
+    });
+    AddCommand("get", [this, needs](const Line& l) {
+        if (!needs(l, 4, "get OBJECT COMPONENT FIELD")) {
+            return false;
+        }
+        platform::Component* c = ComponentOf(l.words[1], l.words[2]);
+        if (c == nullptr) {
+            return false;
+        }
+        const platform::FieldDesc* f = c->Type().FindField(l.words[3]);
+        if (f == nullptr) {
+            return Fail(l.words[2] + " has no field \"" + l.words[3] + "\"");
+        }
+        std::string value;
+        f->ops->format(f->address(*c), value);
+        Print(l.words[1] + "." + l.words[2] + "." + l.words[3] + " = " + value);
+        return true;
+    });
+    AddCommand("set", [this, needs](const Line& l) {
+        if (!needs(l, 5, "set OBJECT COMPONENT FIELD VALUE")) {
+            return false;
+        }
+        platform::Component* c = ComponentOf(l.words[1], l.words[2]);
+        if (c == nullptr) {
+            return false;
+        }
+        const platform::FieldDesc* f = c->Type().FindField(l.words[3]);
+        if (f == nullptr) {
+            return Fail(l.words[2] + " has no field \"" + l.words[3] + "\"");
+        }
+        NameResolver resolver(runtime_.World(), runtime_.Loader());
+        const std::string_view value =
+            f->ops->kind == platform::FieldKind::String ? l.rest[4] : std::string_view(l.words[4]);
+        std::string why;
+        const std::string text =
+            f->ops->kind == platform::FieldKind::Vec3 || f->ops->kind == platform::FieldKind::Array
+                ? std::string(l.rest[4])
+                : std::string(value);
+        if (!f->ops->fromText(f->address(*c), text, resolver, why)) {
+            return Fail(l.words[2] + "." + l.words[3] + ": " + why);
+        }
+        return true;
+    });
+    AddCommand("static", [this, needs](const Line& l) {
+        if (!needs(l, 2, "static CLASS.FIELD [VALUE]")) {
+            return false;
+        }
+        const std::string& full = l.words[1];
+        const auto dot = full.find('.');
+        if (dot == std::string::npos) {
+            return Fail("static needs CLASS.FIELD, not \"" + full + "\"");
+        }
+        const std::string cls = full.substr(0, dot);
+        const std::string field = full.substr(dot + 1);
+        const platform::TypeInfo* type = platform::TypeRegistry::Instance().Find(cls);
+        if (type == nullptr) {
+            return Fail("no class \"" + cls + "\"");
+        }
+        const platform::StaticDesc* s = type->FindStatic(field);
+        if (s == nullptr) {
+            return Fail(cls + " has no process-wide field \"" + field + "\"");
+        }
+        if (l.words.size() > 2) {
+            NameResolver resolver(runtime_.World(), runtime_.Loader());
+            std::string why;
+            if (!s->ops->fromText(s->address, l.rest[2], resolver, why)) {
+                return Fail(full + ": " + why);
+            }
+            return true;
+        }
+        std::string value;
+        s->ops->format(s->address, value);
+        Print(full + " = " + value);
+        return true;
+    });
+    AddCommand("pos", [this, needs](const Line& l) {
+        if (!needs(l, 2, "pos OBJECT")) {
+            return false;
+        }
+        platform::GameObject* o = Object(l.words[1]);
+        if (o == nullptr) {
+            return false;
+        }
+        std::string value;
+        platform::FieldTraits<glm::vec3>::Format(o->transform().Position(), value);
+        Print(l.words[1] + " = " + value);
+        return true;
+    });
+    AddCommand("setpos", [this, needs](const Line& l) {
+        if (!needs(l, 5, "setpos OBJECT X Y Z")) {
+            return false;
+        }
+        platform::GameObject* o = Object(l.words[1]);
+        if (o == nullptr) {
+            return false;
+        }
+        glm::vec3 p{0.0f};
+        NameResolver resolver(runtime_.World(), runtime_.Loader());
+        std::string why;
+        if (!platform::FieldTraits<glm::vec3>::FromText(p, l.rest[2], resolver, why)) {
+            return Fail("setpos: " + why);
+        }
+        o->transform().SetPosition(p);
+        return true;
+    });
+    AddCommand("pref", [this, needs](const Line& l) {
+        if (!needs(l, 3, "pref get KEY | pref set KEY int|string VALUE")) {
+            return false;
+        }
+        platform::Settings& store = runtime_.Settings();
+        const std::string& key = l.words[2];
+        if (l.words[1] == "get") {
+            if (!store.HasKey(key)) {
+                Print(key + " = (missing)");
+                return true;
+            }
+            // A key holds one kind; the other kind reads as 0 or empty.
+            const std::string text = store.GetString(key);
+            Print(key + " = " + (text.empty() ? std::to_string(store.GetInt(key)) : text));
+            return true;
+        }
+        if (l.words[1] != "set" || l.words.size() < 5) {
+            return Fail("usage: pref get KEY | pref set KEY int|string VALUE");
+        }
+        if (l.words[3] == "int") {
+            int v = 0;
+            if (!ParseInt(l.words[4], v)) {
+                return Fail("pref set: not a 32-bit integer: \"" + l.words[4] + "\"");
+            }
+            store.SetInt(key, v);
+        } else if (l.words[3] == "string") {
+            store.SetString(key, l.words[4].empty() ? std::string_view{} : l.rest[4]);
+        } else {
+            return Fail("pref set: the kind is int or string, not \"" + l.words[3] + "\"");
+        }
+        return true;
+    });
+    AddCommand("count", [this, needs](const Line& l) {
+        if (!needs(l, 2, "count NAME")) {
+            return false;
+        }
+        Print("count " + l.words[1] + " = " +
+              std::to_string(runtime_.World().CountActive(l.words[1])));
+        return true;
+    });
+    AddCommand("timescale", [this](const Line& l) {
+        platform::Clock& clock = runtime_.World().GetClock();
+        if (l.words.size() > 1) {
+            float v = 0.0f;
+            if (!platform::ParseFloatText(l.words[1], v) || v < 0.0f) {
+                return Fail("timescale needs a number of 0 or more, not \"" + l.words[1] + "\"");
+            }
+            clock.SetTimeScale(v);
+            return true;
+        }
+        Print("timescale = " + platform::FormatFloat(clock.TimeScale()));
+        return true;
+    });
+    AddCommand("log", [this](const Line&) {
+        const auto lines = log_.Lines();
+        for (size_t i = logShown_; i < lines.size(); ++i) {
+            Print("log: " + std::string(LevelPrefix(lines[i].level)) + lines[i].text);
+        }
+        logShown_ = lines.size();
+        return true;
+    });
+}

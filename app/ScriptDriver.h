@@ -1,0 +1,60 @@
+#pragma once
+// The script driver: runs the real game headless, one command a line, and prints one line
+// per query. Lines that fail (an unknown command, a name that does not resolve, a bad value)
+// print one "error: ..." line naming what failed; the driver goes on with the next line and
+// the run ends with a non-zero status.
+//
+//   frames N | seconds S | call OBJECT COMPONENT OPERATION [INT]
+//   get OBJECT COMPONENT FIELD | set OBJECT COMPONENT FIELD VALUE
+//   static CLASS.FIELD [VALUE] | pos OBJECT | setpos OBJECT X Y Z
+//   pref get KEY | pref set KEY int|string VALUE | count NAME | timescale [V] | log
+//
+// Names with spaces go in double quotes. Blank lines and lines starting with # are skipped.
+
+#include "app/Runtime.h"
+#include "platform/log/Log.h"
+
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ScriptDriver {
+public:
+    // Splits a line into words; quoted words keep their spaces. `rest[i]` is the text of the
+    // line from word i on, for values that may hold spaces.
+    struct Line {
+        std::vector<std::string> words;
+        std::vector<std::string_view> rest;
+    };
+    // A command returns false after writing its error line.
+    using Command = std::function<bool(const Line& line)>;
+
+    ScriptDriver(Runtime& runtime, std::ostream& out);
+
+    // Other parts of the game (input, fake partners) add their own commands.
+    void AddCommand(std::string name, Command command);
+    // Runs one line; false when it failed.
+    bool RunLine(std::string_view text);
+    // Runs every line; returns the number of lines that failed.
+    int Run(std::istream& in);
+
+    // Writes "error: TEXT" and returns false, for commands.
+    bool Fail(const std::string& text);
+    void Print(const std::string& text);
+
+private:
+    bool ParseLine(std::string_view text, Line& line);
+    void AddCoreCommands();
+    platform::GameObject* Object(const std::string& name);
+    platform::Component* ComponentOf(const std::string& object, const std::string& type);
+
+    Runtime& runtime_;
+    std::ostream& out_;
+    std::map<std::string, Command, std::less<>> commands_;
+    platform::LogCapture log_;
+    size_t logShown_ = 0;
+    std::string storage_;
+};

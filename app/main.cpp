@@ -1,0 +1,85 @@
+// The game's entry point: the command line picks the headless runtime (with or without a
+// script) or the desktop game.
+
+#include "BuildConfig.h"
+#include "app/Options.h"
+#include "app/Runtime.h"
+#include "app/ScriptDriver.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace {
+
+std::atomic<bool> gStop{false};
+
+void OnSignal(int) {
+    gStop = true;
+}
+
+int RunScript(Runtime& runtime, const std::string& script) {
+    ScriptDriver driver(runtime, std::cout);
+    int failures = 0;
+    if (script == "-") {
+        failures = driver.Run(std::cin);
+    } else {
+        std::ifstream in(script);
+        if (!in) {
+            std::cerr << "skyreach: cannot read script \"" << script << "\"\n";
+            return 2;
+        }
+        failures = driver.Run(in);
+    }
+    runtime.Quit();
+    return failures == 0 ? 0 : 1;
+}
+
+// Without a script the headless game runs in real time until it is told to stop.
+int RunFree(Runtime& runtime) {
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    using Clock = std::chrono::steady_clock;
+    auto next = Clock::now();
+    const auto frame = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(Runtime::kHeadlessFrame));
+    while (!gStop) {
+        runtime.Frame(Runtime::kHeadlessFrame);
+        next += frame;
+        std::this_thread::sleep_until(next);
+    }
+    runtime.Quit();
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RuntimeOptions options;
+    std::string error;
+    if (!ParseOptions(argc, argv, options, error)) {
+        std::cerr << "skyreach: " << error << "\nTry 'skyreach --help' for more information.\n";
+        return 2;
+    }
+    if (options.help) {
+        std::cout << UsageText();
+        return 0;
+    }
+    if (options.version) {
+        std::cout << "skyreach " << platform::build::kVersion << "\n";
+        return 0;
+    }
+    if (!options.headless) {
+        std::cerr << "skyreach: this build has no window yet; run it with --headless\n";
+        return 2;
+    }
+    Runtime runtime(options);
+    if (!runtime.Start(error)) {
+        std::cerr << "skyreach: " << error << "\n";
+        return 1;
+    }
+    return options.script.empty() ? RunFree(runtime) : RunScript(runtime, options.script);
+}

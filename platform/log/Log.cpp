@@ -1,0 +1,105 @@
+#include "platform/log/Log.h"
+
+#include <mutex>
+
+namespace platform {
+namespace {
+
+std::mutex gMutex;
+FILE* gFile = nullptr;
+bool gEcho = true;
+LogCapture* gCapture = nullptr;
+
+const char* Prefix(LogLevel level) {
+    switch (level) {
+    case LogLevel::Warning:
+        return "warning: ";
+    case LogLevel::Error:
+        return "error: ";
+    case LogLevel::Normal:
+        break;
+    }
+    return "";
+}
+
+} // namespace
+
+void Log::Write(LogLevel level, std::string_view text) {
+    std::lock_guard lock(gMutex);
+    const int len = static_cast<int>(text.size());
+    if (gEcho) {
+        std::fprintf(stderr, "%s%.*s\n", Prefix(level), len, text.data());
+    }
+    if (gFile != nullptr) {
+        std::fprintf(gFile, "%s%.*s\n", Prefix(level), len, text.data());
+        std::fflush(gFile);
+    }
+    if (gCapture != nullptr) {
+        gCapture->lines_.push_back({level, std::string(text)});
+    }
+}
+
+bool Log::OpenFile(const std::string& path) {
+    std::lock_guard lock(gMutex);
+    if (gFile != nullptr) {
+        std::fclose(gFile);
+    }
+    gFile = std::fopen(path.c_str(), "a");
+    return gFile != nullptr;
+}
+
+void Log::CloseFile() {
+    std::lock_guard lock(gMutex);
+    if (gFile != nullptr) {
+        std::fclose(gFile);
+        gFile = nullptr;
+    }
+}
+
+void Log::SetEchoToStderr(bool echo) {
+    std::lock_guard lock(gMutex);
+    gEcho = echo;
+}
+
+LogCapture::LogCapture() {
+    std::lock_guard lock(gMutex);
+    outer_ = gCapture;
+    gCapture = this;
+}
+
+LogCapture::~LogCapture() {
+    std::lock_guard lock(gMutex);
+    gCapture = outer_;
+}
+
+std::vector<LogCapture::Line> LogCapture::Lines() const {
+    std::lock_guard lock(gMutex);
+    return lines_;
+}
+
+bool LogCapture::Contains(std::string_view text, LogLevel level) const {
+    std::lock_guard lock(gMutex);
+    for (const Line& line : lines_) {
+        if (line.level == level && line.text.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LogCapture::Contains(std::string_view text) const {
+    std::lock_guard lock(gMutex);
+    for (const Line& line : lines_) {
+        if (line.text.find(text) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LogCapture::Clear() {
+    std::lock_guard lock(gMutex);
+    lines_.clear();
+}
+
+} // namespace platform

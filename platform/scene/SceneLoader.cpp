@@ -1,0 +1,485 @@
+#include "platform/scene/SceneLoader.h"
+
+#include "platform/log/Log.h"
+#include "platform/scene/TypeRegistry.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace platform {
+namespace {
+
+using Json = nlohmann::json;
+
+class JsonValue final : public DataValue {
+public:
+    explicit JsonValue(const Json& j) : j_(j) {}
+    bool IsNull() const override { return j_.is_null(); }
+    bool IsBool() const override { return j_.is_boolean(); }
+    bool IsNumber() const override { return j_.is_number(); }
+    bool IsInteger() const override {
+        if (j_.is_number_integer()) {
+            return true;
+        }
+        // 3.0 in a file is an integer to a person writing it.
+        return j_.is_number_float() &&
+               j_.get<double>() == static_cast<double>(static_cast<int64_t>(j_.get<double>()));
+    }
+    bool IsString() const override { return j_.is_string(); }
+    bool IsArray() const override { return j_.is_array(); }
+    bool GetBool() const override { return j_.get<bool>(); }
+    double GetNumber() const override { return j_.get<double>(); }
+    int64_t GetInteger() const override {
+        return j_.is_number_integer() ? j_.get<int64_t>() : static_cast<int64_t>(j_.get<double>());
+    }
+    std::string GetString() const override { return j_.get<std::string>(); }
+    size_t Size() const override { return j_.is_array() ? j_.size() : 0; }
+    bool VisitElement(size_t i, bool (*visit)(const DataValue&, void*), void* ctx) const override {
+        JsonValue el(j_.at(i));
+        return visit(el, ctx);
+    }
+
+private:
+    const Json& j_;
+};
+
+bool ReadFile(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+// One object of a file as it is built: the made object, its path, its JSON.
+struct Node {
+    GameObject* object;
+    std::string path;
+    const Json* json;
+};
+
+// Builds the objects of one file (a scene's top level, or one template's root), then sets
+// their fields once every object of the file exists, so references may point forward.
+class FileBuilder final : public RefResolver {
+public:
+    FileBuilder(std::string label, World* world, Template* tmpl, const SceneLoader& loader)
+        : label_(std::move(label)), world_(world), tmpl_(tmpl), loader_(loader) {}
+
+    bool BuildObject(const Json& j, GameObject* parent, const std::string& parentPath,
+                     std::string& error);
+    bool SetFields(std::string& error);
+    const std::vector<GameObject*>& Roots() const { return roots_; }
+    const std::vector<Node>& Nodes() const { return nodes_; }
+
+    GameObject* ResolveObject(std::string_view path) override;
+    const Template* ResolveTemplate(std::string_view name) override {
+        return loader_.FindTemplate(name);
+    }
+
+private:
+    std::string Fail(const std::string& path, const std::string& what) const {
+        return label_ + ": " + (path.empty() ? std::string("(top)") : path) + ": " + what;
+    }
+    bool ReadPlacement(const Json& j, GameObject& o, const std::string& path, std::string& error);
+    bool AddComponents(const Json& j, GameObject& o, const std::string& path, std::string& error);
+    GameObject* MakeObject(std::string name, GameObject* parent);
+
+    std::string label_;
+    World* world_;
+    Template* tmpl_;
+    const SceneLoader& loader_;
+    std::vector<GameObject*> roots_;
+    std::vector<Node> nodes_;
+};
+
+GameObject* FileBuilder::MakeObject(std::string name, GameObject* parent) {
+    if (world_ != nullptr) {
+        return world_->CreateObject(std::move(name),
+                                    parent != nullptr ? &parent->transform() : nullptr);
+    }
+    tmpl_->objects.push_back(std::make_unique<GameObject>(nullptr, std::move(name)));
+    GameObject* o = tmpl_->objects.back().get();
+    if (parent != nullptr) {
+        o->transform().SetParent(&parent->transform(), false);
+    }
+    return o;
+}
+
+bool ReadVec3(const Json& j, glm::vec3& out) {
+    if (!j.is_array() || j.size() != 3) {
+        return false;
+    }
+    for (size_t i = 0; i < 3; ++i) {
+        if (!j[i].is_number()) {
+            return false;
+        }
+        out[static_cast<glm::length_t>(i)] = j[i].get<float>();
+    }
+    return true;
+}
+
+bool FileBuilder::ReadPlacement(const Json& j, GameObject& o, const std::string& path,
+                                std::string& error) {
+    static const char* kKeys[] = {"name",     "tag",   "layer",      "active",  "position",
+                                  "rotation", "scale", "components", "children"};
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (std::none_of(std::begin(kKeys), std::end(kKeys),
+                         [&](const char* k) { return it.key() == k; })) {
+            error = Fail(path, "unknown key \"" + it.key() + "\"");
+            return false;
+        }
+    }
+    if (j.contains("tag")) {
+        if (!j["tag"].is_string()) {
+            error = Fail(path, "tag: expected a string");
+            return false;
+        }
+        o.SetTag(j["tag"].get<std::string>());
+    }
+    if (j.contains("layer")) {
+        if (!j["layer"].is_number_integer() || j["layer"].get<int>() < 0 ||
+            j["layer"].get<int>() > 31) {
+            error = Fail(path, "layer: expected an integer from 0 to 31");
+            return false;
+        }
+        o.SetLayer(j["layer"].get<int>());
+    }
+    glm::vec3 v{0.0f};
+    if (j.contains("position")) {
+        if (!ReadVec3(j["position"], v)) {
+            error = Fail(path, "position: expected an array of three numbers");
+            return false;
+        }
+        o.transform().SetLocalPosition(v);
+    }
+    if (j.contains("rotation")) {
+        if (!ReadVec3(j["rotation"], v)) {
+            error = Fail(path, "rotation: expected an array of three numbers");
+            return false;
+        }
+        o.transform().SetLocalEulerAngles(v);
+    }
+    if (j.contains("scale")) {
+        if (!ReadVec3(j["scale"], v)) {
+            error = Fail(path, "scale: expected an array of three numbers");
+            return false;
+        }
+        o.transform().SetLocalScale(v);
+    }
+    return true;
+}
+
+bool FileBuilder::AddComponents(const Json& j, GameObject& o, const std::string& path,
+                                std::string& error) {
+    if (!j.contains("components")) {
+        return true;
+    }
+    if (!j["components"].is_array()) {
+        error = Fail(path, "components: expected an array");
+        return false;
+    }
+    for (const Json& cj : j["components"]) {
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+            error = Fail(path, "components: each needs a \"type\"");
+            return false;
+        }
+        const std::string typeName = cj["type"].get<std::string>();
+        const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
+        if (type == nullptr || !type->factory) {
+            error = Fail(path, "unknown component type \"" + typeName + "\"");
+            return false;
+        }
+        for (auto it = cj.begin(); it != cj.end(); ++it) {
+            if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields") {
+                error = Fail(path, typeName + ": unknown key \"" + it.key() + "\"");
+                return false;
+            }
+        }
+        Component* c = o.AddComponent(*type);
+        if (cj.contains("enabled")) {
+            if (!cj["enabled"].is_boolean()) {
+                error = Fail(path, typeName + ".enabled: expected true or false");
+                return false;
+            }
+            c->SetEnabled(cj["enabled"].get<bool>());
+        }
+        if (cj.contains("fields") && !cj["fields"].is_object()) {
+            error = Fail(path, typeName + ".fields: expected an object");
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FileBuilder::BuildObject(const Json& j, GameObject* parent, const std::string& parentPath,
+                              std::string& error) {
+    if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
+        error = Fail(parentPath, "every object needs a \"name\"");
+        return false;
+    }
+    const std::string name = j["name"].get<std::string>();
+    const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    GameObject* o = MakeObject(name, parent);
+    if (parent == nullptr) {
+        roots_.push_back(o);
+    }
+    nodes_.push_back({o, path, &j});
+    if (!ReadPlacement(j, *o, path, error) || !AddComponents(j, *o, path, error)) {
+        return false;
+    }
+    if (j.contains("children")) {
+        if (!j["children"].is_array()) {
+            error = Fail(path, "children: expected an array");
+            return false;
+        }
+        for (const Json& child : j["children"]) {
+            if (!BuildObject(child, o, path, error)) {
+                return false;
+            }
+        }
+    }
+    // Switched off last, so that building the children saw an ordinary parent.
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean()) {
+            error = Fail(path, "active: expected true or false");
+            return false;
+        }
+        o->SetActive(j["active"].get<bool>());
+    }
+    return true;
+}
+
+bool FileBuilder::SetFields(std::string& error) {
+    for (const Node& node : nodes_) {
+        const Json& j = *node.json;
+        if (!j.contains("components")) {
+            continue;
+        }
+        const auto& components = node.object->Components();
+        size_t index = 0;
+        for (const Json& cj : j["components"]) {
+            Component& c = *components[index++];
+            if (!cj.contains("fields")) {
+                continue;
+            }
+            for (auto it = cj["fields"].begin(); it != cj["fields"].end(); ++it) {
+                const std::string where = c.Type().name + "." + it.key();
+                const FieldDesc* field = c.Type().FindField(it.key());
+                if (field == nullptr) {
+                    error = Fail(node.path, where + ": unknown field");
+                    return false;
+                }
+                std::string why;
+                JsonValue value(it.value());
+                if (!field->ops->fromData(field->address(c), value, *this, why)) {
+                    error = Fail(node.path, where + ": " + why);
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+GameObject* FileBuilder::ResolveObject(std::string_view path) {
+    std::string_view rest = path;
+    const auto slash = rest.find('/');
+    const std::string_view first = rest.substr(0, slash);
+    GameObject* current = nullptr;
+    for (GameObject* root : roots_) {
+        if (root->Name() == first) {
+            current = root;
+            break;
+        }
+    }
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    while (current != nullptr && !rest.empty()) {
+        const auto next = rest.find('/');
+        Transform* child = current->transform().FindChild(rest.substr(0, next));
+        current = child != nullptr ? &child->gameObject() : nullptr;
+        rest = next == std::string_view::npos ? std::string_view{} : rest.substr(next + 1);
+    }
+    return current;
+}
+
+std::string FileLabel(const std::string& assetsDir, const std::string& path) {
+    std::error_code ec;
+    auto rel = std::filesystem::relative(path, std::filesystem::path(assetsDir).parent_path(), ec);
+    return ec || rel.empty() ? path : rel.generic_string();
+}
+
+bool ParseJson(std::string_view text, const std::string& label, Json& out, std::string& error) {
+    try {
+        out = Json::parse(text.begin(), text.end());
+    } catch (const Json::parse_error& e) {
+        error = label + ": " + e.what();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+SceneLoader::SceneLoader(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {}
+
+SceneLoader::~SceneLoader() = default;
+
+const Template* SceneLoader::FindTemplate(std::string_view name) const {
+    auto it = templates_.find(name);
+    return it != templates_.end() ? it->second.get() : nullptr;
+}
+
+bool SceneLoader::LoadTemplates(std::string& error) {
+    const std::filesystem::path dir = std::filesystem::path(assetsDir_) / "templates";
+    std::vector<std::pair<std::string, std::string>> files;
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir, ec)) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+            if (entry.path().extension() == ".json") {
+                files.emplace_back(entry.path().stem().string(), entry.path().string());
+            }
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return LoadTemplateFiles(files, error);
+}
+
+bool SceneLoader::AddTemplate(std::string_view name, std::string_view json, std::string& error) {
+    // Text templates are handed over as (name, "=" + text) so one path loads both kinds.
+    return LoadTemplateFiles({{std::string(name), "=" + std::string(json)}}, error);
+}
+
+// All templates of a load are made first, then their fields set, so a template may refer
+// to any other. On failure none of this load's templates is kept.
+bool SceneLoader::LoadTemplateFiles(const std::vector<std::pair<std::string, std::string>>& files,
+                                    std::string& error) {
+    struct Pending {
+        std::unique_ptr<Template> tmpl;
+        Json json;
+        std::unique_ptr<FileBuilder> builder;
+    };
+    std::vector<Pending> pending;
+    for (const auto& [name, source] : files) {
+        Pending p;
+        p.tmpl = std::make_unique<Template>();
+        p.tmpl->name = name;
+        std::string text;
+        if (!source.empty() && source[0] == '=') {
+            p.tmpl->file = "templates/" + name + ".json";
+            text = source.substr(1);
+        } else {
+            p.tmpl->file = FileLabel(assetsDir_, source);
+            if (!ReadFile(source, text)) {
+                error = p.tmpl->file + ": cannot be read";
+                return false;
+            }
+        }
+        if (templates_.count(name) != 0) {
+            error = p.tmpl->file + ": a template named \"" + name + "\" is already loaded";
+            return false;
+        }
+        if (!ParseJson(text, p.tmpl->file, p.json, error)) {
+            return false;
+        }
+        pending.push_back(std::move(p));
+    }
+    std::vector<std::string> names;
+    for (Pending& p : pending) {
+        names.push_back(p.tmpl->name);
+    }
+    auto rollback = [&] {
+        for (const std::string& n : names) {
+            templates_.erase(n);
+        }
+    };
+    for (Pending& p : pending) {
+        p.builder = std::make_unique<FileBuilder>(p.tmpl->file, nullptr, p.tmpl.get(), *this);
+        if (!p.builder->BuildObject(p.json, nullptr, "", error)) {
+            rollback();
+            return false;
+        }
+        p.tmpl->root = p.builder->Roots().front();
+        templates_[p.tmpl->name] = std::move(p.tmpl);
+    }
+    for (Pending& p : pending) {
+        if (!p.builder->SetFields(error)) {
+            rollback();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool SceneLoader::BuildScene(World& world, std::string_view name, std::string& error) {
+    const std::string path = assetsDir_ + "/scenes/" + std::string(name) + ".json";
+    const std::string label = FileLabel(assetsDir_, path);
+    std::string text;
+    if (!ReadFile(path, text)) {
+        error = label + ": no such scene";
+        return false;
+    }
+    return BuildSceneText(world, text, label, error);
+}
+
+bool SceneLoader::BuildSceneText(World& world, std::string_view json, std::string_view label,
+                                 std::string& error) {
+    Json j;
+    if (!ParseJson(json, std::string(label), j, error)) {
+        return false;
+    }
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
+        error = std::string(label) + ": a scene needs an \"objects\" array";
+        return false;
+    }
+    FileBuilder builder{std::string(label), &world, nullptr, *this};
+    world.BeginBatch();
+    bool ok = true;
+    for (const Json& o : j["objects"]) {
+        if (!builder.BuildObject(o, nullptr, "", error)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ok && builder.SetFields(error);
+    if (!ok) {
+        // Nothing of a broken file stays: its objects go before anything ran on them.
+        for (GameObject* root : builder.Roots()) {
+            world.DestroyImmediate(root);
+        }
+    }
+    world.EndBatch();
+    return ok;
+}
+
+bool SceneLoader::CheckScene(std::string_view name, std::string& error) {
+    World scratch;
+    scratch.BeginBatch(); // nothing in the scratch copy ever runs
+    return BuildScene(scratch, name, error);
+}
+
+bool SceneLoader::CheckAllScenes(std::string& error) {
+    const std::filesystem::path dir = std::filesystem::path(assetsDir_) / "scenes";
+    std::error_code ec;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (entry.path().extension() == ".json") {
+            names.push_back(entry.path().stem().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& n : names) {
+        if (!CheckScene(n, error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,170 @@
+#pragma once
+// The running scene: every live object and component, the frame loop that calls their
+// steps, the clock, routines, delayed calls, destruction and scene loads.
+//
+// Frame order: input -> pending Starts -> fixed steps (each: every FixedUpdate, then the
+// physics step and its contact callbacks) -> Update -> due routines and delayed calls ->
+// LateUpdate -> render, OnGUI -> end-of-frame routines -> destruction -> scene load.
+
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Template.h"
+#include "platform/time/Routine.h"
+#include "platform/time/Time.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// A backend that takes part in every frame (input, physics, rendering, audio).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    // Before any step of the frame: poll input.
+    virtual void BeginFrame() {}
+    // After every FixedUpdate of one fixed step: step the physics, then report contacts.
+    virtual void FixedStep(float /*seconds*/) {}
+    // After LateUpdate: draw the frame (OnGUI follows).
+    virtual void Render() {}
+    // After OnGUI: present the frame.
+    virtual void EndFrame() {}
+};
+
+// Builds a scene's objects into a world (the JSON loader does this).
+class SceneSource {
+public:
+    virtual ~SceneSource() = default;
+    virtual bool BuildScene(World& world, std::string_view name, std::string& error) = 0;
+};
+
+class World {
+public:
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // The world of the running game (the most recently made one that is still alive).
+    static World* Current();
+
+    Clock& GetClock() { return clock_; }
+    RoutineScheduler& Routines() { return routines_; }
+    void AddSystem(EngineSystem* system);
+    void RemoveSystem(EngineSystem* system);
+    void SetSceneSource(SceneSource* source) { sceneSource_ = source; }
+
+    // Runs one frame that took `realSeconds` of real time.
+    void Frame(float realSeconds);
+
+    // A new active object; at the root, or under `parent` keeping its local placement zero.
+    GameObject* CreateObject(std::string name, Transform* parent = nullptr);
+    // Deep copy of a template (or of a live object): objects, components and field values,
+    // with references inside the copy pointing into the copy. Awake and OnEnable of the
+    // copy have run when this returns.
+    GameObject* Instantiate(const Template& tmpl, Transform* parent = nullptr);
+    GameObject* Instantiate(const Template& tmpl, const glm::vec3& position,
+                            const glm::quat& rotation, Transform* parent = nullptr);
+    GameObject* Instantiate(const GameObject& original, Transform* parent = nullptr);
+
+    // Destruction takes effect at the end of this frame (or `delay` seconds of game time
+    // later); children go with their parent.
+    void Destroy(Object* target, float delay = 0.0f);
+    // Destruction takes effect now; the memory is released at the end of the frame.
+    void DestroyImmediate(Object* target);
+
+    // The first active object with that name, in creation order; null when none.
+    GameObject* Find(std::string_view name) const;
+    // Like Find, but an inactive object is returned when no active one has the name.
+    GameObject* FindAny(std::string_view name) const;
+    int CountActive(std::string_view name) const;
+    const std::vector<std::unique_ptr<GameObject>>& Objects() const { return objects_; }
+
+    // Calls the operation `name` on every component of the object that has one; an
+    // operation without an argument is called without it. Inactive objects get nothing.
+    // Returns whether some component had the operation.
+    bool SendMessage(GameObject& target, std::string_view name, int value);
+    // Calls one component's operation by name now; false when it has none.
+    static bool CallOperation(Component& component, std::string_view name, int value);
+
+    void Invoke(Component& component, std::string_view operation, float seconds);
+    void CancelInvoke(const Component& component, std::string_view operation);
+    bool IsInvoking(const Component& component, std::string_view operation) const;
+
+    // The scene is replaced at the end of the frame, except objects that survive loads.
+    void LoadScene(std::string_view name);
+    // Replaces the scene at once (start-up).
+    bool LoadSceneNow(std::string_view name, std::string& error);
+    const std::string& SceneName() const { return sceneName_; }
+
+    void ApplicationPause(bool paused);
+    void ApplicationQuit();
+
+    // While a batch is open, new components wait for EndBatch to run Awake/OnEnable, so a
+    // loader can set every field first. Batches nest.
+    void BeginBatch();
+    void EndBatch();
+
+private:
+    friend class GameObject;
+    friend class Component;
+
+    struct DelayedCall {
+        Ref<Component> target;
+        std::string operation;
+        double due;
+    };
+    struct PendingDestroy {
+        Ref<Object> target;
+        double due;
+    };
+
+    void RegisterComponent(Component& component);
+    void RegisterObject(std::unique_ptr<GameObject> object);
+    void Activate(Component& component);
+    void Deactivate(Component& component);
+    void RunStarts();
+    void RunDelayedCalls();
+    void ProcessDestroyQueue();
+    void DestroyNow(Object& target);
+    void DestroyObjectTree(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    void ReleaseDestroyed();
+    void ReplaceScene();
+    GameObject* Copy(const GameObject& original, Transform* parent,
+                     std::vector<std::pair<const Object*, Object*>>& map);
+    template <class F> void ForEachLive(F&& step);
+
+    World* previous_;
+    Clock clock_;
+    RoutineScheduler routines_;
+    std::vector<EngineSystem*> systems_;
+    SceneSource* sceneSource_ = nullptr;
+    std::vector<std::unique_ptr<GameObject>> objects_;
+    std::vector<Component*> components_;
+    std::vector<Component*> pendingStarts_;
+    std::vector<Component*> batch_;
+    int batchDepth_ = 0;
+    std::vector<DelayedCall> delayedCalls_;
+    std::vector<PendingDestroy> destroyQueue_;
+    bool hasDestroyed_ = false;
+    std::string pendingScene_;
+    bool sceneLoadPending_ = false;
+    std::string sceneName_;
+};
+
+// The game's shorthands for the running world.
+GameObject* Find(std::string_view name);
+GameObject* Instantiate(const TemplateRef& tmpl, Transform* parent = nullptr);
+GameObject* Instantiate(const TemplateRef& tmpl, const glm::vec3& position,
+                        const glm::quat& rotation, Transform* parent = nullptr);
+void Destroy(Object* target, float delay = 0.0f);
+void DestroyImmediate(Object* target);
+bool SendMessage(GameObject* target, std::string_view name, int value);
+void LoadScene(std::string_view name);
+
+} // namespace platform

@@ -1,0 +1,456 @@
+#include "platform/settings/sqlite/SqliteSettings.h"
+
+#include "platform/log/Log.h"
+
+#include <sqlite3.h>
+
+#include <array>
+#include <ctime>
+#include <filesystem>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+namespace platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A key holds exactly one kind: the integer column or the text column is set, never both.
+// Keys and values only ever reach SQL as bound parameters.
+constexpr const char* kCreateSql = "CREATE TABLE IF NOT EXISTS settings ("
+                                   " name TEXT PRIMARY KEY NOT NULL,"
+                                   " int_value INTEGER,"
+                                   " text_value TEXT,"
+                                   " CHECK ((int_value IS NULL) <> (text_value IS NULL))"
+                                   ") WITHOUT ROWID";
+constexpr const char* kSetIntSql =
+    "INSERT OR REPLACE INTO settings (name, int_value, text_value) VALUES (?1, ?2, NULL)";
+constexpr const char* kSetStringSql =
+    "INSERT OR REPLACE INTO settings (name, int_value, text_value) VALUES (?1, NULL, ?2)";
+constexpr const char* kLoadSql = "SELECT name, int_value, text_value FROM settings";
+
+// Short waits for a lock are ridden out; a file held longer by another process is not ours
+// to take and is not treated as damaged.
+constexpr int kBusyTimeoutMs = 1000;
+
+// Companion files SQLite keeps beside a database; they belong to it and move with it.
+constexpr std::array<const char*, 3> kCompanions = {"-wal", "-shm", "-journal"};
+
+std::string Quoted(const std::string& text) {
+    return "\"" + text + "\"";
+}
+
+bool IsDamageCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// SQLite treats a null pointer as SQL NULL; an empty text must stay an empty text.
+const char* TextPointer(std::string_view text) {
+    return text.data() != nullptr ? text.data() : "";
+}
+
+int BindText(sqlite3_stmt* statement, int index, std::string_view text) {
+    return sqlite3_bind_text64(statement, index, TextPointer(text), text.size(), SQLITE_STATIC,
+                               SQLITE_UTF8);
+}
+
+std::string_view ColumnText(sqlite3_stmt* statement, int column) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+    const int size = sqlite3_column_bytes(statement, column);
+    return text != nullptr ? std::string_view(text, static_cast<size_t>(size)) : std::string_view();
+}
+
+// A value written by some other tool may not fit in 32 bits; it is clamped, not wrapped.
+int32_t ClampToInt32(sqlite3_int64 value) {
+    if (value < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (value > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(value);
+}
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+std::string TimeStamp() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::array<char, 32> text{};
+    std::strftime(text.data(), text.size(), "%Y%m%d-%H%M%S", &local);
+    return text.data();
+}
+
+// A name beside the damaged file that no file (nor companion) uses yet.
+std::string AsideName(const std::string& path) {
+    const std::string base = path + ".damaged-" + TimeStamp();
+    std::string name = base;
+    for (int counter = 2;; ++counter) {
+        bool taken = Exists(name);
+        for (const char* companion : kCompanions) {
+            taken = taken || Exists(name + companion);
+        }
+        if (!taken) {
+            return name;
+        }
+        name = base + "-" + std::to_string(counter);
+    }
+}
+
+// Renames the file and its companions; nothing is copied, overwritten or deleted.
+bool MoveAside(const std::string& path, const std::string& aside, std::string& reason) {
+    std::error_code error;
+    fs::rename(path, aside, error);
+    if (error) {
+        reason = "could not rename it to " + Quoted(aside) + ": " + error.message();
+        return false;
+    }
+    for (const char* companion : kCompanions) {
+        if (!Exists(path + companion)) {
+            continue;
+        }
+        fs::rename(path + companion, aside + companion, error);
+        if (error) {
+            reason = "could not rename " + Quoted(path + companion) + ": " + error.message();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool EnsureParentFolder(const std::string& path, std::string& reason) {
+    const fs::path parent = fs::path(path).parent_path();
+    if (parent.empty()) {
+        return true;
+    }
+    std::error_code error;
+    fs::create_directories(parent, error);
+    if (error) {
+        reason = "could not create the folder " + Quoted(parent.string()) + ": " + error.message();
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<Settings> InMemoryInstead(const std::string& path, const std::string& reason) {
+    Log::Error("settings: cannot use " + Quoted(path) + " (" + reason +
+               "); using an in-memory store, settings will not be kept after this run");
+    return std::make_unique<MemorySettings>();
+}
+
+} // namespace
+
+std::unique_ptr<Settings> SqliteSettings::Open(const std::string& path) {
+    if (path == ":memory:") {
+        return std::make_unique<MemorySettings>();
+    }
+    std::string reason;
+    if (!EnsureParentFolder(path, reason)) {
+        return InMemoryInstead(path, reason);
+    }
+    Failure failure;
+    std::unique_ptr<SqliteSettings> store(new SqliteSettings(path));
+    if (store->Start(failure)) {
+        return store;
+    }
+    store.reset();
+    if (!failure.damaged) {
+        return InMemoryInstead(path, failure.reason);
+    }
+    const std::string aside = AsideName(path);
+    if (!MoveAside(path, aside, reason)) {
+        return InMemoryInstead(path, "it is damaged (" + failure.reason + ") and " + reason);
+    }
+    Log::Warning("settings: " + Quoted(path) + " is not a readable settings database (" +
+                 failure.reason + "); kept it as " + Quoted(aside) + " and started a fresh store");
+    Failure second;
+    store.reset(new SqliteSettings(path));
+    if (store->Start(second)) {
+        return store;
+    }
+    return InMemoryInstead(path, second.reason);
+}
+
+SqliteSettings::SqliteSettings(std::string path) : path_(std::move(path)) {}
+
+SqliteSettings::~SqliteSettings() {
+    if (!unsaved_.empty() && !damaged_) {
+        RetryUnsaved();
+    }
+    if (!unsaved_.empty()) {
+        Log::Error("settings: " + std::to_string(unsaved_.size()) +
+                   " values could not be saved in " + Quoted(path_) + " and are lost");
+    }
+    sqlite3_finalize(setInt_);
+    sqlite3_finalize(setString_);
+    if (db_ != nullptr && damaged_) {
+        // Closing the last connection would normally fold the WAL back into the file; a
+        // damaged file is kept exactly as it was found.
+        sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    sqlite3_close_v2(db_);
+}
+
+// Records that the file's content is unusable. Always false.
+bool SqliteSettings::Damaged(Failure& failure, const std::string& reason) {
+    failure = {true, reason};
+    damaged_ = true;
+    return false;
+}
+
+// Records why opening failed and whether the file itself is to blame. Always false.
+bool SqliteSettings::Fail(Failure& failure, int rc, const std::string& what) {
+    failure.damaged = IsDamageCode(rc);
+    failure.reason = what + ": " + (db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
+    damaged_ = failure.damaged;
+    return false;
+}
+
+// Opens the connection, checks the file is ours and intact, sets durability and loads every
+// value. On failure the connection is left for the destructor to close.
+bool SqliteSettings::Start(Failure& failure) {
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        return Fail(failure, rc, "open");
+    }
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    // SQLite quietly falls back to read-only when the file is not writable: values are then
+    // still loaded and every write reports an error but stays readable for the run.
+    readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
+    if (!Check(failure)) {
+        return false;
+    }
+    if (!readOnly_) {
+        SetDurability();
+    }
+    return Prepare(failure) && Load(failure);
+}
+
+// Runs a statement that gives one row and returns its first column as text.
+int SqliteSettings::QueryText(const char* sql, std::string& out) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+    }
+    if (rc == SQLITE_ROW) {
+        out = ColumnText(statement, 0);
+    }
+    sqlite3_finalize(statement);
+    return rc;
+}
+
+// The file must pass SQLite's own consistency check, carry no other program's mark and, if
+// it already has the settings table, have the columns this version reads. A file without the
+// table (new, empty, or made by another part of the game first) gets it.
+bool SqliteSettings::Check(Failure& failure) {
+    std::string verdict;
+    int rc = QueryText("PRAGMA quick_check", verdict);
+    if (rc != SQLITE_ROW) {
+        return Fail(failure, rc, "check");
+    }
+    if (verdict != "ok") {
+        return Damaged(failure, "check: " + verdict);
+    }
+    std::string applicationId;
+    rc = QueryText("PRAGMA application_id", applicationId);
+    if (rc != SQLITE_ROW) {
+        return Fail(failure, rc, "read header");
+    }
+    if (applicationId != "0" && applicationId != std::to_string(kApplicationId)) {
+        return Damaged(failure, "the file belongs to another program");
+    }
+    bool hasTable = false;
+    if (!CheckLayout(failure, hasTable)) {
+        return false;
+    }
+    return hasTable || readOnly_ || CreateTable(failure);
+}
+
+// hasTable tells whether the settings table exists; a table without our columns is damage.
+bool SqliteSettings::CheckLayout(Failure& failure, bool& hasTable) {
+    std::set<std::string, std::less<>> columns;
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "PRAGMA table_info(settings)", -1, &statement, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(statement);
+        if (rc == SQLITE_ROW) {
+            columns.emplace(ColumnText(statement, 1));
+        }
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        return Fail(failure, rc, "read layout");
+    }
+    hasTable = !columns.empty();
+    for (const char* column : {"name", "int_value", "text_value"}) {
+        if (hasTable && columns.count(column) == 0) {
+            return Damaged(failure, "the settings table has an unexpected layout");
+        }
+    }
+    return true;
+}
+
+// Creates the table and marks the file as ours, in one transaction.
+bool SqliteSettings::CreateTable(Failure& failure) {
+    const std::string create = std::string("BEGIN IMMEDIATE; ") + kCreateSql +
+                               "; PRAGMA application_id=" + std::to_string(kApplicationId) +
+                               "; PRAGMA user_version=" + std::to_string(kLayoutVersion) +
+                               "; COMMIT";
+    const int rc = sqlite3_exec(db_, create.c_str(), nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        return true;
+    }
+    Fail(failure, rc, "create");
+    if (sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return false;
+}
+
+// Sets durability: each commit is on the device's storage before the write call returns.
+void SqliteSettings::SetDurability() {
+    std::string mode;
+    QueryText("PRAGMA journal_mode=WAL", mode);
+    if (mode != "wal") {
+        Log::Info("settings: " + Quoted(path_) + " uses the " + mode +
+                  " journal; writes are still committed one by one");
+    }
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+}
+
+// The write statements live as long as the store, so a write is one bind-step-reset.
+bool SqliteSettings::Prepare(Failure& failure) {
+    int rc = sqlite3_prepare_v3(db_, kSetIntSql, -1, SQLITE_PREPARE_PERSISTENT, &setInt_, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_prepare_v3(db_, kSetStringSql, -1, SQLITE_PREPARE_PERSISTENT, &setString_,
+                                nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        return Fail(failure, rc, "prepare");
+    }
+    return true;
+}
+
+// Reads every row into the in-memory copy that serves all reads.
+bool SqliteSettings::Load(Failure& failure) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, kLoadSql, -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        return Fail(failure, rc, "load");
+    }
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const std::string_view name = ColumnText(statement, 0);
+        if (sqlite3_column_type(statement, 1) == SQLITE_INTEGER) {
+            cache_.SetInt(name, ClampToInt32(sqlite3_column_int64(statement, 1)));
+        } else if (sqlite3_column_type(statement, 2) != SQLITE_NULL) {
+            cache_.SetString(name, ColumnText(statement, 2));
+        }
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        return Fail(failure, rc, "load");
+    }
+    return true;
+}
+
+bool SqliteSettings::HasKey(std::string_view key) const {
+    return cache_.HasKey(key);
+}
+
+int32_t SqliteSettings::GetInt(std::string_view key) const {
+    return cache_.GetInt(key);
+}
+
+void SqliteSettings::SetInt(std::string_view key, int32_t value) {
+    cache_.SetInt(key, value);
+    Persist(key);
+}
+
+std::string SqliteSettings::GetString(std::string_view key) const {
+    return cache_.GetString(key);
+}
+
+void SqliteSettings::SetString(std::string_view key, std::string_view value) {
+    cache_.SetString(key, value);
+    Persist(key);
+}
+
+// Writes the key's in-memory value to the file. A failed write is logged and remembered; the
+// value stays readable for this run and is written again with the next successful write.
+void SqliteSettings::Persist(std::string_view key) {
+    const int rc = WriteRow(key);
+    if (rc != SQLITE_DONE) {
+        Log::Error("settings: could not save " + Quoted(std::string(key)) + " in " + Quoted(path_) +
+                   " (" + sqlite3_errstr(rc) +
+                   "); the value is kept for this run and saving is retried with the next write");
+        unsaved_.emplace(key);
+        return;
+    }
+    auto it = unsaved_.find(key);
+    if (it != unsaved_.end()) {
+        unsaved_.erase(it);
+    }
+    if (!unsaved_.empty()) {
+        RetryUnsaved();
+    }
+}
+
+// One committed statement; returns SQLITE_DONE when the value is on the device's storage.
+int SqliteSettings::WriteRow(std::string_view key) {
+    const MemorySettings::Value* value = cache_.Find(key);
+    if (value == nullptr) {
+        return SQLITE_MISUSE;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = SQLITE_OK;
+    if (const int32_t* number = std::get_if<int32_t>(value)) {
+        statement = setInt_;
+        rc = BindText(statement, 1, key);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_bind_int64(statement, 2, *number);
+        }
+    } else {
+        statement = setString_;
+        rc = BindText(statement, 1, key);
+        if (rc == SQLITE_OK) {
+            rc = BindText(statement, 2, std::get<std::string>(*value));
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+    }
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (rc != SQLITE_DONE && sqlite3_get_autocommit(db_) == 0) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    return rc;
+}
+
+// Writes the values of earlier failed writes; stops at the first that still fails.
+void SqliteSettings::RetryUnsaved() {
+    size_t saved = 0;
+    while (!unsaved_.empty()) {
+        auto it = unsaved_.begin();
+        if (WriteRow(*it) != SQLITE_DONE) {
+            break;
+        }
+        unsaved_.erase(it);
+        ++saved;
+    }
+    if (saved > 0 && unsaved_.empty()) {
+        Log::Info("settings: values that could not be saved earlier are now saved in " +
+                  Quoted(path_));
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,87 @@
+#pragma once
+// The settings store of the desktop game: one SQLite database file. Every value is also held
+// in memory, so reads never touch the disk and a value stays readable for the rest of the run
+// even when writing it failed. Each write is committed (WAL journal, synchronous=FULL) before
+// the call returns, so a crash or a killed process loses nothing that was already written.
+//
+// Opening never fails: a file that is not a readable settings database is renamed aside
+// (kept byte for byte, never overwritten or deleted) and a fresh store is started in its
+// place; when no file can be used at all, an in-memory store is returned and the game runs
+// without keeping its settings. Both cases write a line to the debug log.
+
+#include "platform/settings/Settings.h"
+#include "platform/settings/memory/MemorySettings.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace platform {
+
+class SqliteSettings final : public Settings {
+public:
+    // Opens or creates the store at path, creating missing parent folders. A damaged file is
+    // moved to "<path>.damaged-<YYYYMMDD-HHMMSS>" (with "-2", "-3"... when that name is
+    // taken) together with its -wal/-shm/-journal companions. ":memory:" gives an in-memory
+    // store. Never returns null.
+    static std::unique_ptr<Settings> Open(const std::string& path);
+
+    ~SqliteSettings() override;
+    SqliteSettings(const SqliteSettings&) = delete;
+    SqliteSettings& operator=(const SqliteSettings&) = delete;
+
+    bool HasKey(std::string_view key) const override;
+    int32_t GetInt(std::string_view key) const override;
+    void SetInt(std::string_view key, int32_t value) override;
+    std::string GetString(std::string_view key) const override;
+    void SetString(std::string_view key, std::string_view value) override;
+
+    const std::string& Path() const { return path_; }
+    // Values whose last write failed (e.g. disk full): readable in this run, retried with
+    // every later write and once more when the store closes.
+    size_t UnsavedCount() const { return unsaved_.size(); }
+
+    // The value stored in the file's application_id field, which marks the file as ours.
+    static constexpr int32_t kApplicationId = 0x536B5253; // "SkRS"
+    // The layout version stored in user_version; later versions must keep reading this one.
+    static constexpr int32_t kLayoutVersion = 1;
+
+private:
+    struct Failure {
+        bool damaged = false; // the file's content is unusable (as opposed to locked, no access)
+        std::string reason;
+    };
+
+    explicit SqliteSettings(std::string path);
+
+    bool Start(Failure& failure);
+    bool Check(Failure& failure);
+    bool CheckLayout(Failure& failure, bool& hasTable);
+    bool CreateTable(Failure& failure);
+    void SetDurability();
+    int QueryText(const char* sql, std::string& out);
+    bool Prepare(Failure& failure);
+    bool Load(Failure& failure);
+    bool Fail(Failure& failure, int rc, const std::string& what);
+    bool Damaged(Failure& failure, const std::string& reason);
+
+    void Persist(std::string_view key);
+    int WriteRow(std::string_view key);
+    void RetryUnsaved();
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* setInt_ = nullptr;
+    sqlite3_stmt* setString_ = nullptr;
+    bool readOnly_ = false;
+    bool damaged_ = false;
+    MemorySettings cache_;
+    std::set<std::string, std::less<>> unsaved_;
+};
+
+} // namespace platform

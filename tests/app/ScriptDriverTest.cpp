@@ -1,0 +1,111 @@
+// End to end: the real program, headless, answering a script.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct RunResult {
+    int status = -1;
+    std::string out;
+};
+
+RunResult RunSkyreach(const std::string& args, const std::string& script = "") {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("skyreach-driver-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto scriptPath = dir / "script.txt";
+    std::ofstream(scriptPath) << script;
+    const std::string command = std::string(SKYREACH_BINARY) + " --data " + dir.string() +
+                                " --quiet " + args + " < " + scriptPath.string() + " 2>/dev/null";
+    RunResult r;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return r;
+    }
+    std::array<char, 4096> buf{};
+    size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) {
+        r.out.append(buf.data(), n);
+    }
+    const int status = ::pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+TEST(ScriptDriver, AnswersAScriptEndToEnd) {
+    const RunResult r = RunSkyreach("--headless --settings :memory: --seed 7 --script -",
+                                    "# the start scene hands over to the game scene\n"
+                                    "count Loader\n"
+                                    "frames 1\n"
+                                    "count Loader\n"
+                                    "count GamePlay\n"
+                                    "timescale\n"
+                                    "timescale 0.5\n"
+                                    "timescale\n"
+                                    "pref get survivalHigh\n"
+                                    "pref set survivalHigh int 42\n"
+                                    "pref set controllerLeft string True\n"
+                                    "pref get survivalHigh\n"
+                                    "pref get controllerLeft\n"
+                                    "setpos GamePlay 1 2.5 -3\n"
+                                    "pos GamePlay\n"
+                                    "seconds 0.5\n");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out, "count Loader = 1\n"
+                     "count Loader = 0\n"
+                     "count GamePlay = 1\n"
+                     "timescale = 1\n"
+                     "timescale = 0.5\n"
+                     "survivalHigh = (missing)\n"
+                     "survivalHigh = 42\n"
+                     "controllerLeft = True\n"
+                     "GamePlay = 1 2.5 -3\n");
+}
+
+TEST(ScriptDriver, ReportsBadLinesAndGoesOn) {
+    const RunResult r =
+        RunSkyreach("--headless --settings :memory: --script -", "fly away\n"
+                                                                 "get Nobody Splash x\n"
+                                                                 "frames many\n"
+                                                                 "static NoClass.field\n"
+                                                                 "count Loader\n");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "error: unknown command \"fly\"\n"
+                     "error: no object \"Nobody\"\n"
+                     "error: frames needs a whole number, not \"many\"\n"
+                     "error: no class \"NoClass\"\n"
+                     "count Loader = 1\n");
+}
+
+TEST(ScriptDriver, SettingsFilePersistsBetweenRuns) {
+    const auto db = std::filesystem::temp_directory_path() /
+                    ("skyreach-persist-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(db);
+    const std::string args = "--headless --settings " + db.string() + " --script -";
+    EXPECT_EQ(RunSkyreach(args, "pref set mineHigh int 12\n").status, 0);
+    const RunResult r = RunSkyreach(args, "pref get mineHigh\n");
+    EXPECT_EQ(r.out, "mineHigh = 12\n");
+    std::filesystem::remove(db);
+}
+
+TEST(ScriptDriver, HelpVersionAndBadOptions) {
+    const RunResult help = RunSkyreach("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("Usage: skyreach"), std::string::npos);
+    const RunResult version = RunSkyreach("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("skyreach ", 0), 0u);
+    EXPECT_EQ(RunSkyreach("--no-such-option").status, 2);
+    EXPECT_EQ(RunSkyreach("--headless --screen 12by7").status, 2);
+}
+
+} // namespace

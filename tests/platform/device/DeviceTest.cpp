@@ -1,0 +1,150 @@
+// Folders and whole-file writes. The kill test stands in for a crash: whatever moment the
+// writer dies at, the file holds one whole version.
+
+#include "platform/device/Device.h"
+#include "BuildConfig.h"
+#include "platform/log/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::Device;
+
+class DeviceFiles : public ::testing::Test {
+protected:
+    DeviceFiles() {
+        std::string pattern = (fs::temp_directory_path() / "skyreach-XXXXXX").string();
+        root_ = mkdtemp(pattern.data());
+    }
+    ~DeviceFiles() override {
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    std::string Path(const std::string& name) const { return root_ + "/" + name; }
+
+    std::vector<std::string> Names() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(root_)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string root_;
+};
+
+TEST(DeviceVersion, IsTheBuildVersion) {
+    EXPECT_EQ(Device::AppVersion(), platform::build::kVersion);
+    EXPECT_FALSE(Device::AppVersion().empty());
+}
+
+TEST_F(DeviceFiles, OverriddenFoldersAreCreatedAndEndWithASlash) {
+    Device::SetDataFolder(Path("data"));
+    Device::SetCacheFolder(Path("cache/"));
+    EXPECT_EQ(Device::DataFolder(), Path("data/"));
+    EXPECT_EQ(Device::CacheFolder(), Path("cache/"));
+    EXPECT_TRUE(fs::is_directory(Path("data")));
+    EXPECT_TRUE(fs::is_directory(Path("cache")));
+    Device::SetDataFolder("");
+    Device::SetCacheFolder("");
+}
+
+TEST_F(DeviceFiles, SystemFoldersFollowTheUsersDataAndCacheHomes) {
+    setenv("XDG_DATA_HOME", Path("share").c_str(), 1);
+    setenv("XDG_CACHE_HOME", Path("cachehome").c_str(), 1);
+    const std::string data = Device::DataFolder();
+    const std::string cache = Device::CacheFolder();
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CACHE_HOME");
+    EXPECT_EQ(data.rfind(Path("share/"), 0), 0U) << data;
+    EXPECT_EQ(cache, Path("cachehome/") + platform::build::kDataOrg + "/" +
+                         platform::build::kDataApp + "/");
+    EXPECT_EQ(data.back(), '/');
+    EXPECT_TRUE(fs::is_directory(data));
+    EXPECT_TRUE(fs::is_directory(cache));
+    EXPECT_NE(data, cache);
+}
+
+TEST_F(DeviceFiles, WholeFileWritesReplaceContentAndLeaveNothingElse) {
+    const std::string path = Path("picture.png");
+    const std::vector<std::string> versions = {
+        "first version, fairly long",
+        "short",
+        "",
+        std::string("\0\x89PNG\r\n\x1a\n", 9) + std::string(300000, '\x7f'),
+    };
+    for (const std::string& bytes : versions) {
+        ASSERT_TRUE(Device::WriteWholeFile(path, bytes));
+        EXPECT_EQ(Read(path), bytes);
+        EXPECT_EQ(Names(), std::vector<std::string>{"picture.png"});
+    }
+}
+
+TEST_F(DeviceFiles, ReplacingKeepsTheFilesPermissions) {
+    const std::string path = Path("shared.txt");
+    ASSERT_TRUE(Device::WriteWholeFile(path, "one"));
+    chmod(path.c_str(), 0640);
+    ASSERT_TRUE(Device::WriteWholeFile(path, "two"));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640U);
+}
+
+TEST_F(DeviceFiles, WriteIntoAMissingFolderFailsWithALogLine) {
+    platform::LogCapture capture;
+    const std::string path = Path("missing/file.txt");
+    EXPECT_FALSE(Device::WriteWholeFile(path, "bytes"));
+    EXPECT_TRUE(capture.Contains(path, platform::LogLevel::Error));
+    EXPECT_TRUE(Names().empty());
+}
+
+TEST_F(DeviceFiles, AWriterKilledAtAnyMomentLeavesOneWholeVersion) {
+    const std::string path = Path("capture.bin");
+    const std::string a(400000, 'a');
+    const std::string b(250000, 'b');
+    ASSERT_TRUE(Device::WriteWholeFile(path, a));
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        for (int i = 0;; ++i) {
+            Device::WriteWholeFile(path, i % 2 == 0 ? b : a);
+            if (write(pipeEnds[1], &i, sizeof i) != sizeof i) {
+                _exit(1);
+            }
+        }
+    }
+    close(pipeEnds[1]);
+    int done = 0;
+    for (int count = 0; count < 25; ++count) {
+        if (read(pipeEnds[0], &done, sizeof done) != sizeof done) {
+            break;
+        }
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(pipeEnds[0]);
+    const std::string left = Read(path);
+    EXPECT_TRUE(left == a || left == b) << "file holds " << left.size() << " mixed bytes";
+}
+
+} // namespace

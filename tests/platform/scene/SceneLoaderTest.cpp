@@ -1,0 +1,140 @@
+#include "common/Probe.h"
+
+#include "platform/scene/SceneLoader.h"
+
+#include <gtest/gtest.h>
+
+using testing_support::Mood;
+using testing_support::Probe;
+
+namespace {
+
+class SceneLoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_support::RegisterTestTypes();
+        ASSERT_TRUE(loader.AddTemplate("Spark", R"({"name": "Spark"})", error)) << error;
+    }
+    bool Build(const std::string& json) {
+        error.clear();
+        return loader.BuildSceneText(world, json, "scenes/Test.json", error);
+    }
+    platform::SceneLoader loader{"unused"};
+    platform::World world;
+    std::string error;
+};
+
+TEST_F(SceneLoaderTest, BuildsObjectsComponentsAndEveryFieldKind) {
+    ASSERT_TRUE(Build(R"({"objects": [
+      { "name": "Menu", "tag": "ControllerCamera", "layer": 5, "scale": [2, 2, 2],
+        "components": [ { "type": "Probe", "fields": {
+            "label": "menu", "number": -3, "amount": 0.25, "flag": true, "mood": "Sleepy",
+            "offset": [1, 2, 3], "other": "Menu/Play", "spawn": "Spark",
+            "otherProbe": "Later" } } ],
+        "children": [ { "name": "Play", "position": [0, 1, 0] } ] },
+      { "name": "Later", "active": false, "components": [ { "type": "Probe", "fields": { "mood": 1 } } ] }
+    ]})"))
+        << error;
+    platform::GameObject* menu = world.Find("Menu");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->Tag(), "ControllerCamera");
+    EXPECT_EQ(menu->Layer(), 5);
+    Probe* p = menu->GetComponent<Probe>();
+    EXPECT_EQ(p->number, -3);
+    EXPECT_FLOAT_EQ(p->amount, 0.25f);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->mood, Mood::Sleepy);
+    EXPECT_EQ(p->offset, glm::vec3(1, 2, 3));
+    EXPECT_EQ(p->other.Get(), world.Find("Play"));
+    EXPECT_EQ(p->spawn.tmpl, loader.FindTemplate("Spark"));
+    platform::GameObject* later = world.FindAny("Later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_FALSE(later->ActiveSelf());
+    EXPECT_EQ(p->otherProbe.Get(), later->GetComponent<Probe>()) << "forward references resolve";
+    EXPECT_EQ(later->GetComponent<Probe>()->mood, Mood::Angry) << "enums also by number";
+    EXPECT_NEAR(world.Find("Play")->transform().Position().y, 2.0f, 1e-5) << "scaled parent";
+}
+
+struct BadCase {
+    const char* what;
+    const char* json;
+    const char* expectedLine;
+};
+
+class SceneLoaderErrors : public SceneLoaderTest, public ::testing::WithParamInterface<BadCase> {};
+
+TEST_P(SceneLoaderErrors, FailWithOneLineNamingFileObjectAndField) {
+    const BadCase& c = GetParam();
+    EXPECT_FALSE(Build(c.json)) << c.what;
+    EXPECT_EQ(error, c.expectedLine) << c.what;
+    EXPECT_EQ(error.find('\n'), std::string::npos);
+    // Nothing of a broken file is left behind.
+    EXPECT_TRUE(world.Objects().empty() ||
+                std::all_of(world.Objects().begin(), world.Objects().end(),
+                            [](const auto& o) { return o->IsDestroyed(); }));
+    EXPECT_EQ(world.Find("A"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, SceneLoaderErrors,
+    ::testing::Values(
+        BadCase{
+            "unknown field",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "fields": {"nubmer": 1}}]}]}]})",
+            "scenes/Test.json: A/B: Probe.nubmer: unknown field"},
+        BadCase{
+            "unknown reference",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"other": "A/Nope"}}]}]})",
+            "scenes/Test.json: A: Probe.other: no object \"A/Nope\""},
+        BadCase{
+            "reference to an object without the component",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"otherProbe": "B"}}]}, {"name": "B"}]})",
+            "scenes/Test.json: A: Probe.otherProbe: object \"B\" has no Probe component"},
+        BadCase{
+            "unknown template",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"spawn": "Nope"}}]}]})",
+            "scenes/Test.json: A: Probe.spawn: no template \"Nope\""},
+        BadCase{
+            "unknown enum value",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"mood": "Happy"}}]}]})",
+            "scenes/Test.json: A: Probe.mood: no value \"Happy\" in Mood"},
+        BadCase{"unknown component type",
+                R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+                "scenes/Test.json: A: unknown component type \"Nope\""},
+        BadCase{
+            "wrong value kind",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"number": "seven"}}]}]})",
+            "scenes/Test.json: A: Probe.number: expected an integer"},
+        BadCase{
+            "int out of range",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"number": 4294967296}}]}]})",
+            "scenes/Test.json: A: Probe.number: integer out of range: 4294967296"},
+        BadCase{"misspelt object key", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})",
+                "scenes/Test.json: A: unknown key \"positon\""},
+        BadCase{"layer out of range", R"({"objects": [{"name": "A", "layer": 32}]})",
+                "scenes/Test.json: A: layer: expected an integer from 0 to 31"}));
+
+TEST_F(SceneLoaderTest, MalformedJsonNamesTheFile) {
+    EXPECT_FALSE(Build(R"({"objects": [ {"name": "A", )"));
+    EXPECT_EQ(error.rfind("scenes/Test.json: ", 0), 0u) << error;
+}
+
+TEST_F(SceneLoaderTest, BrokenTemplateIsNotKept) {
+    std::string why;
+    EXPECT_FALSE(loader.AddTemplate(
+        "Bad",
+        R"({"name": "Bad", "components": [{"type": "Probe", "fields": {"other": "Bad/X"}}]})",
+        why));
+    EXPECT_EQ(why, "templates/Bad.json: Bad: Probe.other: no object \"Bad/X\"");
+    EXPECT_EQ(loader.FindTemplate("Bad"), nullptr);
+}
+
+TEST_F(SceneLoaderTest, BrokenSceneRunsNothing) {
+    testing_support::TheJournal().Clear();
+    EXPECT_FALSE(Build(R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]},
+                                       {"name": "B", "components": [{"type": "Nope"}]}]})"));
+    world.Frame(1.0f / 60.0f);
+    EXPECT_TRUE(testing_support::TheJournal().entries.empty());
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+// What only the file store has to get right: damaged files are kept aside and replaced by a
+// fresh store, unusable places fall back to memory, and every write is on the storage before
+// the call returns, even when the process is killed right after.
+
+#include "TempFolder.h"
+
+#include "platform/log/Log.h"
+#include "platform/settings/memory/MemorySettings.h"
+#include "platform/settings/sqlite/SqliteSettings.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::LogCapture;
+using platform::LogLevel;
+using platform::Settings;
+using platform::SqliteSettings;
+using skyreach_test::ReadBytes;
+using skyreach_test::TempFolder;
+using skyreach_test::WriteBytes;
+
+class SqliteSettingsFile : public ::testing::Test {
+protected:
+    // Files in the folder whose name marks them as kept-aside damaged stores.
+    std::vector<std::string> AsideNames() const {
+        std::vector<std::string> names;
+        for (const std::string& name : folder_.Names()) {
+            if (name.rfind("settings.db.damaged-", 0) == 0) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+
+    // Runs body in a child process; returns its exit code (or -1 if it did not exit).
+    static int InChild(const std::function<int()>& body) {
+        const pid_t child = fork();
+        if (child == 0) {
+            _exit(body());
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    TempFolder folder_;
+    std::string path_ = folder_.Path("settings.db");
+};
+
+TEST_F(SqliteSettingsFile, CreatesMissingFoldersAndKeepsValuesAcrossOpens) {
+    const std::string nested = folder_.Path("a/b/settings.db");
+    {
+        auto store = SqliteSettings::Open(nested);
+        ASSERT_NE(dynamic_cast<SqliteSettings*>(store.get()), nullptr);
+        store->SetInt("currentCoins", 250);
+        store->SetString("LastPlayed", "7/14/2025");
+    }
+    auto reopened = SqliteSettings::Open(nested);
+    EXPECT_NE(dynamic_cast<SqliteSettings*>(reopened.get()), nullptr);
+    EXPECT_EQ(reopened->GetInt("currentCoins"), 250);
+    EXPECT_EQ(reopened->GetString("LastPlayed"), "7/14/2025");
+}
+
+TEST_F(SqliteSettingsFile, EmptyFileBecomesAFreshStoreWithoutWarning) {
+    WriteBytes(path_, "");
+    LogCapture capture;
+    {
+        auto store = SqliteSettings::Open(path_);
+        ASSERT_NE(dynamic_cast<SqliteSettings*>(store.get()), nullptr);
+        store->SetInt("fbshare", 2);
+    }
+    EXPECT_TRUE(AsideNames().empty());
+    EXPECT_FALSE(capture.Contains("settings", LogLevel::Warning));
+    EXPECT_FALSE(capture.Contains("settings", LogLevel::Error));
+    EXPECT_EQ(SqliteSettings::Open(path_)->GetInt("fbshare"), 2);
+}
+
+// A real store with the given number of values, closed again.
+void WriteRealStore(const std::string& path, int keys) {
+    auto store = SqliteSettings::Open(path);
+    for (int i = 0; i < keys; ++i) {
+        store->SetString("key" + std::to_string(i),
+                         std::string(100, static_cast<char>('a' + i % 26)));
+    }
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DamageCase& damage, std::ostream* out) {
+    *out << damage.name;
+}
+
+class SqliteSettingsDamage : public SqliteSettingsFile,
+                             public ::testing::WithParamInterface<DamageCase> {};
+
+// Overwrites four bytes of the database header (big-endian), e.g. the application id at 68.
+void PatchHeader(const std::string& path, size_t offset, uint32_t value) {
+    std::string bytes = ReadBytes(path);
+    for (int i = 0; i < 4; ++i) {
+        bytes[offset + static_cast<size_t>(i)] = static_cast<char>(value >> (24 - 8 * i));
+    }
+    WriteBytes(path, bytes);
+}
+
+std::string NoiseBytes(size_t size, uint32_t seed) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) {
+        seed = seed * 1664525U + 1013904223U;
+        c = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
+const DamageCase kDamageCases[] = {
+    {"RandomBytes", [](const std::string& path) { WriteBytes(path, NoiseBytes(8192, 7)); }},
+    {"ZeroPage", [](const std::string& path) { WriteBytes(path, std::string(4096, '\0')); }},
+    {"ShortText", [](const std::string& path) { WriteBytes(path, "not a database\n"); }},
+    {"TruncatedDatabase",
+     [](const std::string& path) {
+         WriteRealStore(path, 400);
+         const std::string bytes = ReadBytes(path);
+         ASSERT_GT(bytes.size(), 4U * 4096U);
+         WriteBytes(path, bytes.substr(0, bytes.size() / 2 + 100));
+     }},
+    {"OtherProgramsDatabase",
+     [](const std::string& path) {
+         WriteRealStore(path, 3);
+         PatchHeader(path, 68, 0x0F055112);
+     }},
+    {"UnexpectedLayout",
+     [](const std::string& path) {
+         sqlite3* db = nullptr;
+         sqlite3_open(path.c_str(), &db);
+         sqlite3_exec(db,
+                      "CREATE TABLE settings (k TEXT, v BLOB); INSERT INTO settings VALUES "
+                      "('survivalHigh', x'00')",
+                      nullptr, nullptr, nullptr);
+         sqlite3_close(db);
+     }},
+    {"GarbageWithCompanions",
+     [](const std::string& path) {
+         WriteBytes(path, NoiseBytes(4096, 11));
+         WriteBytes(path + "-wal", NoiseBytes(3000, 12));
+         WriteBytes(path + "-shm", NoiseBytes(32768, 13));
+     }},
+};
+
+TEST_P(SqliteSettingsDamage, IsKeptAsideByteForByteAndAFreshStoreStarts) {
+    GetParam().make(path_);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const std::string original = ReadBytes(path_);
+    const std::string wal = ReadBytes(path_ + "-wal");
+    const bool hadWal = !wal.empty();
+
+    LogCapture capture;
+    {
+        auto store = SqliteSettings::Open(path_);
+        ASSERT_NE(dynamic_cast<SqliteSettings*>(store.get()), nullptr);
+        EXPECT_FALSE(store->HasKey("key0"));
+        store->SetInt("survivalHigh", 77);
+    }
+
+    const std::vector<std::string> aside = AsideNames();
+    std::vector<std::string> asideMains;
+    for (const std::string& name : aside) {
+        if (name.find("-wal") == std::string::npos && name.find("-shm") == std::string::npos) {
+            asideMains.push_back(name);
+        }
+    }
+    ASSERT_EQ(asideMains.size(), 1U);
+    const std::string asidePath = folder_.Path(asideMains[0]);
+    EXPECT_EQ(ReadBytes(asidePath), original);
+    if (hadWal) {
+        EXPECT_EQ(ReadBytes(asidePath + "-wal"), wal);
+    }
+    EXPECT_TRUE(capture.Contains(path_, LogLevel::Warning));
+    EXPECT_TRUE(capture.Contains(asidePath, LogLevel::Warning));
+
+    auto reopened = SqliteSettings::Open(path_);
+    EXPECT_NE(dynamic_cast<SqliteSettings*>(reopened.get()), nullptr);
+    EXPECT_EQ(reopened->GetInt("survivalHigh"), 77);
+    EXPECT_EQ(AsideNames(), aside);
+}
+
+std::string DamageName(const ::testing::TestParamInfo<DamageCase>& param) {
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SqliteSettingsDamage, ::testing::ValuesIn(kDamageCases),
+                         DamageName);
+
+TEST_F(SqliteSettingsFile, DamagedAgainNeverOverwritesAnEarlierKeptFile) {
+    WriteBytes(path_, "first damaged file");
+    SqliteSettings::Open(path_).reset();
+    WriteBytes(path_, "second damaged file");
+    SqliteSettings::Open(path_).reset();
+
+    const std::vector<std::string> aside = AsideNames();
+    ASSERT_EQ(aside.size(), 2U);
+    std::vector<std::string> contents = {ReadBytes(folder_.Path(aside[0])),
+                                         ReadBytes(folder_.Path(aside[1]))};
+    std::sort(contents.begin(), contents.end());
+    EXPECT_EQ(contents[0], "first damaged file");
+    EXPECT_EQ(contents[1], "second damaged file");
+}
+
+TEST_F(SqliteSettingsFile, UnusablePlacesFallBackToMemoryAndTouchNothing) {
+    WriteBytes(folder_.Path("plainfile"), "x");
+    std::filesystem::create_directory(folder_.Path("folder.db"));
+    for (const std::string& path :
+         {folder_.Path("plainfile/settings.db"), folder_.Path("folder.db")}) {
+        SCOPED_TRACE(path);
+        LogCapture capture;
+        auto store = SqliteSettings::Open(path);
+        EXPECT_NE(dynamic_cast<platform::MemorySettings*>(store.get()), nullptr);
+        EXPECT_TRUE(capture.Contains(path, LogLevel::Error));
+        store->SetInt("currentCoins", 5);
+        EXPECT_EQ(store->GetInt("currentCoins"), 5);
+    }
+    EXPECT_EQ(folder_.Names(), (std::vector<std::string>{"folder.db", "plainfile"}));
+    EXPECT_EQ(ReadBytes(folder_.Path("plainfile")), "x");
+}
+
+TEST_F(SqliteSettingsFile, WritesReportedBeforeAKillAreKept) {
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        platform::Log::SetEchoToStderr(false);
+        auto store = SqliteSettings::Open(path_);
+        for (int32_t i = 0;; ++i) {
+            store->SetInt("k" + std::to_string(i), i);
+            if (write(pipeEnds[1], &i, sizeof i) != sizeof i) {
+                _exit(1);
+            }
+        }
+    }
+    close(pipeEnds[1]);
+    std::vector<int32_t> reported;
+    int32_t value = 0;
+    while (reported.size() < 150 && read(pipeEnds[0], &value, sizeof value) == sizeof value) {
+        reported.push_back(value);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    while (read(pipeEnds[0], &value, sizeof value) == sizeof value) {
+        reported.push_back(value);
+    }
+    close(pipeEnds[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_GE(reported.size(), 150U);
+
+    auto store = SqliteSettings::Open(path_);
+    ASSERT_NE(dynamic_cast<SqliteSettings*>(store.get()), nullptr);
+    for (int32_t i : reported) {
+        ASSERT_EQ(store->GetInt("k" + std::to_string(i)), i) << "write " << i << " was lost";
+    }
+    EXPECT_TRUE(AsideNames().empty());
+}
+
+// A file size limit makes the storage refuse writes the way a full disk does, in a child
+// process so the limit cannot touch the test runner.
+TEST_F(SqliteSettingsFile, FailedWriteStaysReadableAndIsSavedByALaterWrite) {
+    const std::string big(512 * 1024, 'z');
+    const int failures = InChild([&] {
+        platform::Log::SetEchoToStderr(false);
+        auto opened = SqliteSettings::Open(path_);
+        auto* store = dynamic_cast<SqliteSettings*>(opened.get());
+        if (store == nullptr) {
+            return 100;
+        }
+        store->SetInt("before", 1);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit normal{};
+        getrlimit(RLIMIT_FSIZE, &normal);
+        rlimit small = normal;
+        small.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &small);
+
+        int bad = 0;
+        LogCapture capture;
+        store->SetString("big", big);
+        bad |= capture.Contains("\"big\"", LogLevel::Error) ? 0 : 1;
+        bad |= store->GetString("big") == big ? 0 : 2;
+        bad |= store->UnsavedCount() == 1 ? 0 : 4;
+
+        setrlimit(RLIMIT_FSIZE, &normal);
+        store->SetInt("after", 2);
+        bad |= store->UnsavedCount() == 0 ? 0 : 8;
+        return bad;
+    });
+    EXPECT_EQ(failures, 0);
+    auto store = SqliteSettings::Open(path_);
+    EXPECT_EQ(store->GetInt("before"), 1);
+    EXPECT_EQ(store->GetString("big"), big);
+    EXPECT_EQ(store->GetInt("after"), 2);
+}
+
+} // namespace

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the game with its tests and runs every test. Installs missing Debian packages first.
+#   tools/test.sh             debug build
+#   tools/test.sh --sanitize  the same under AddressSanitizer and UndefinedBehaviorSanitizer
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+preset=debug
+if [ "${1:-}" = "--sanitize" ]; then
+    preset=sanitize
+fi
+
+bash tools/install-deps.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j "$jobs"
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+# Pixel tests need a display: a private virtual one for the run.
+xvfb-run -a -s "-screen 0 1280x720x24" \
+    ctest --preset "$preset" -j "$jobs" --timeout 300
