@@ -112,17 +112,20 @@ void BM_CopyTemplate50Objects(benchmark::State& state) {
     }
     const platform::Template& tmpl = *loader.FindTemplate("Fifty");
     platform::World world;
-    {
-        bench::AllocationScope allocations(state);
-        for (auto _ : state) {
-            platform::GameObject* copy = world.Instantiate(tmpl);
-            benchmark::DoNotOptimize(copy);
-            state.PauseTiming();
-            world.DestroyImmediate(copy);
-            world.Frame(0.0f); // releases the copy
-            state.ResumeTiming();
-        }
+    // Only the copy is counted; removing it again is outside the timed part.
+    uint64_t copyAllocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = bench::AllocationCount();
+        platform::GameObject* copy = world.Instantiate(tmpl);
+        copyAllocations += bench::AllocationCount() - before;
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        world.DestroyImmediate(copy);
+        world.Frame(0.0f); // releases the copy
+        state.ResumeTiming();
     }
+    state.counters["allocs/iter"] =
+        static_cast<double>(copyAllocations) / static_cast<double>(state.iterations());
     state.counters["objects"] = static_cast<double>(tmpl.objects.size());
 }
 BENCHMARK(BM_CopyTemplate50Objects)->Unit(benchmark::kMicrosecond);
