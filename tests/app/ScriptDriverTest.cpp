@@ -109,3 +109,34 @@ TEST(ScriptDriver, HelpVersionAndBadOptions) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ScriptDriver, BrokenAssetsStopTheStartWithOneLine) {
+    const auto assets =
+        std::filesystem::temp_directory_path() / ("skyreach-broken-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(assets / "scenes");
+    std::filesystem::create_directories(assets / "templates");
+    std::ofstream(assets / "scenes/Start.json")
+        << R"({"objects": [{"name": "Loader", "components": [{"type": "Splash"}]}]})";
+    std::ofstream(assets / "scenes/Game.json")
+        << R"({"objects": [{"name": "A", "components": [{"type": "Splash", "fields": {"speed": 1}}]}]})";
+    const std::string command = std::string(SKYREACH_BINARY) +
+                                " --headless --quiet --settings :memory: --assets " +
+                                assets.string() + " --script /dev/null 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 1024> buf{};
+    size_t n = 0;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) {
+        out.append(buf.data(), n);
+    }
+    const int status = ::pclose(pipe);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const std::string name = assets.filename().string();
+    EXPECT_EQ(out, "skyreach: " + name + "/scenes/Game.json: A: Splash.speed: unknown field\n");
+    std::filesystem::remove_all(assets);
+}
+
+} // namespace
