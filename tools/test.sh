@@ -16,6 +16,7 @@ cmake --preset "$preset"
 cmake --build --preset "$preset" -j "$jobs"
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 # Pixel tests need a display: a private virtual one for the run.
 xvfb-run -a -s "-screen 0 1280x720x24" \

@@ -1,0 +1,21 @@
+#pragma once
+// PNG and JPEG in and out, for textures (downloaded promotion images, files in assets/) and
+// screen captures. Implemented over SDL2_image in platform/render/sdl/; link
+// platform_render_image. Every failure logs one line saying what and why, and leaves the
+// output image empty.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/render/Image.h"
+
+namespace platform {
+
+// Decodes a PNG or JPEG held in memory (the format is told by its content).
+bool DecodeImage(std::span<const std::uint8_t> bytes, Image& out);
+bool LoadImageFile(const std::string& path, Image& out);
+// Writes the image as a PNG file, replacing any file there.
+bool SavePng(const Image& image, const std::string& path);
+
+} // namespace platform

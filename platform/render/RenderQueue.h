@@ -1,0 +1,79 @@
+#pragma once
+// Turns a frame's draw list into what one camera draws: visible items split into opaque
+// groups (same mesh and material: one instanced draw each) and transparent items sorted back
+// to front, with all world matrices laid out in one array ready for an instance buffer.
+// Backends share it so that the order is the same everywhere and testable without a GPU.
+// Its vectors are kept between frames, so building allocates only while the list grows.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/CameraMath.h"
+#include "platform/render/Renderer.h"
+
+namespace platform {
+
+// What the queue needs to know of each mesh, indexed by handle id (index 0 stays unused).
+struct MeshInfo {
+    bool live = false;
+    MeshBounds bounds;
+};
+
+struct DrawBatch {
+    MeshHandle mesh;
+    const Material* material = nullptr;
+    std::uint32_t firstInstance = 0; // into Instances()
+    std::uint32_t instanceCount = 0;
+};
+
+class RenderQueue {
+public:
+    // Builds the passes of one camera. Items whose mesh is not live in the table or that
+    // have no material are skipped; items outside the camera's layer mask are left out
+    // without counting; items whose bounds lie outside the view count as culled.
+    void Build(const CameraView& camera, glm::ivec2 screen, std::span<const DrawItem> items,
+               std::span<const MeshInfo> meshes);
+
+    // One batch per mesh and material pair in view (one instanced draw each), grouped by
+    // material so state changes stay few.
+    std::span<const DrawBatch> Opaque() const { return opaqueBatches_; }
+    // Farthest first (by distance for perspective cameras, by depth along the view for
+    // orthographic ones; ties in frame order). Neighbours with the same mesh and material
+    // share a batch, which keeps the order since instances draw in sequence.
+    std::span<const DrawBatch> Transparent() const { return transparentBatches_; }
+    std::span<const glm::mat4> Instances() const { return instances_; }
+
+    int OpaqueCount() const { return static_cast<int>(opaque_.size()); }
+    int TransparentCount() const { return static_cast<int>(transparent_.size()); }
+    int Culled() const { return culled_; }
+    int Skipped() const { return skipped_; }
+
+private:
+    struct Entry {
+        std::uint32_t item = 0;
+        float distance = 0.0f;
+    };
+
+    void Collect(const CameraView& camera, glm::ivec2 screen, std::span<const DrawItem> items,
+                 std::span<const MeshInfo> meshes);
+    void SortOpaque(std::span<const DrawItem> items);
+    void SortTransparent();
+    void EmitBatches(std::span<const DrawItem> items, const std::vector<Entry>& entries,
+                     std::vector<DrawBatch>& batches);
+
+    std::vector<Entry> opaque_;
+    std::vector<Entry> transparent_;
+    std::vector<DrawBatch> opaqueBatches_;
+    std::vector<DrawBatch> transparentBatches_;
+    std::vector<glm::mat4> instances_;
+    int culled_ = 0;
+    int skipped_ = 0;
+};
+
+// Indices of the cameras in drawing order: rising depth, ties in frame order. Reuses order.
+void SortCamerasByDepth(std::span<const CameraView> cameras, std::vector<std::uint32_t>& order);
+
+} // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+// The renderer: meshes and textures uploaded once and named by handles, then one frame at a
+// time a list of cameras and a draw list of plain data. Scene components gather the list;
+// the renderer knows nothing of objects.
+//
+// Per camera, in rising depth order (equal depths keep their order in the frame): clear as
+// the camera asks inside its viewport, keep the items whose layer is in its mask and whose
+// bounds are in view, draw the opaque ones grouped by mesh and material (one instanced draw
+// per group), then the transparent ones back to front, all with the camera's fog and the
+// frame's lighting.
+//
+// Backends: null/ accepts everything and draws nothing (the headless runtime); gl/ draws
+// with OpenGL 3.3 core into the context current when it was made.
+
+#include <cstdint>
+#include <span>
+
+#include <glm/glm.hpp>
+
+#include "platform/render/CameraMath.h"
+#include "platform/render/Handles.h"
+#include "platform/render/Image.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+
+namespace platform {
+
+// One mesh to draw this frame. The material is borrowed: its owner keeps it alive until
+// Render() returns. Items with no mesh or no material are skipped.
+struct DrawItem {
+    MeshHandle mesh;
+    const Material* material = nullptr;
+    glm::mat4 world{1.0f};
+    std::uint32_t layer = 0; // 0..31, tested against each camera's layer mask
+};
+
+// The game's single key light plus ambient. The default shines from above and from the
+// player's side (it travels down and along +z, slightly from the right), so floors and the
+// faces of ribs and obstacles turned to a player looking down +z read bright, and the two
+// side walls differ.
+struct Lighting {
+    glm::vec3 keyDirection = glm::normalize(glm::vec3(-0.25f, -1.0f, 0.45f)); // way it travels
+    glm::vec3 keyColor{0.85f, 0.85f, 0.85f};
+    float ambient = 0.25f;
+};
+
+struct FrameDesc {
+    glm::ivec2 screen{0, 0}; // drawable size in pixels
+    std::span<const CameraView> cameras;
+    std::span<const DrawItem> items;
+    Lighting lighting;
+};
+
+// What the last Render() did, for tests, benchmarks and a debug overlay.
+struct FrameStats {
+    int cameras = 0;
+    int drawCalls = 0;
+    int opaqueItems = 0;      // drawn, summed over cameras
+    int transparentItems = 0; // drawn, summed over cameras
+    int culled = 0;           // out of view, summed over cameras
+    int skipped = 0;          // no mesh, unknown mesh or no material
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+
+    // Uploads a mesh; an invalid one is refused with a log line and a null handle.
+    virtual MeshHandle CreateMesh(const MeshData& mesh) = 0;
+    // Frees a mesh; unknown or null handles are ignored.
+    virtual void DestroyMesh(MeshHandle mesh) = 0;
+    // Uploads RGBA pixels (top row first); an invalid image is refused with a log line.
+    virtual TextureHandle CreateTexture(const Image& image) = 0;
+    virtual void DestroyTexture(TextureHandle texture) = 0;
+
+    // Draws one frame. Allocates nothing once the draw list has stopped growing.
+    virtual void Render(const FrameDesc& frame) = 0;
+    // The pixels of the last frame, top row first, alpha 255. Call it after Render() and
+    // before the window's buffers are swapped. False when there is nothing to read.
+    virtual bool ReadPixels(Image& out) = 0;
+    virtual FrameStats LastFrameStats() const = 0;
+};
+
+} // namespace platform

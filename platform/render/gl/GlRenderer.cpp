@@ -1,0 +1,471 @@
+#include "platform/render/gl/GlRenderer.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+
+#include <epoxy/gl.h>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "platform/log/Log.h"
+
+namespace platform {
+namespace {
+
+constexpr GLuint kPositionLocation = 0;
+constexpr GLuint kNormalLocation = 1;
+constexpr GLuint kUvLocation = 2;
+constexpr GLuint kWorldLocation = 3; // a mat4 takes 3, 4, 5 and 6
+constexpr std::size_t kInitialInstances = 1024;
+
+// Non-uniform scale: the normal goes through the matrix with each axis divided by its squared
+// scale, which is the inverse transpose for any rotation-times-scale matrix.
+constexpr const char* kVertexShader = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in mat4 aWorld;
+uniform mat4 uViewProjection;
+out vec3 vWorldPosition;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 world = aWorld * vec4(aPosition, 1.0);
+    mat3 m = mat3(aWorld);
+    vec3 squared = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
+    vNormal = m * (aNormal / squared);
+    vWorldPosition = world.xyz;
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Fog modes match FogMode: 0 off, 1 linear, 2 exponential, 3 squared exponential.
+constexpr const char* kFragmentShader = R"(
+precision highp float;
+in vec3 vWorldPosition;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform float uEmission;
+uniform int uLit;
+uniform sampler2D uTexture;
+uniform vec3 uLightDirection;
+uniform vec3 uLightColor;
+uniform float uAmbient;
+uniform vec3 uCameraPosition;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform vec3 uFogParams;
+layout(location = 0) out vec4 oColor;
+
+float FogVisibility(float d) {
+    if (uFogMode == 1) {
+        float range = max(uFogParams.y - uFogParams.x, 1e-6);
+        return clamp((uFogParams.y - d) / range, 0.0, 1.0);
+    }
+    if (uFogMode == 2) {
+        return exp(-uFogParams.z * d);
+    }
+    if (uFogMode == 3) {
+        float x = uFogParams.z * d;
+        return exp(-x * x);
+    }
+    return 1.0;
+}
+
+void main() {
+    vec4 base = uColor * texture(uTexture, vUv);
+    vec3 rgb = base.rgb;
+    if (uLit != 0) {
+        vec3 n = normalize(vNormal);
+        if (!gl_FrontFacing) {
+            n = -n;
+        }
+        float diffuse = max(dot(n, -uLightDirection), 0.0);
+        rgb = base.rgb * (vec3(uAmbient + uEmission) + uLightColor * diffuse);
+    }
+    // Too bright is scaled down as a whole, not clipped per channel, so an amber light stays
+    // amber instead of turning yellow.
+    float peak = max(rgb.r, max(rgb.g, rgb.b));
+    if (peak > 1.0) {
+        rgb /= peak;
+    }
+    float visibility = FogVisibility(length(vWorldPosition - uCameraPosition));
+    oColor = vec4(mix(uFogColor, rgb, visibility), base.a);
+}
+)";
+
+std::string VersionLine() {
+    return epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
+}
+
+GLuint CompileShader(GLenum type, const char* source) {
+    const std::string text = VersionLine() + source;
+    const char* ptr = text.c_str();
+    const GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &ptr, nullptr);
+    glCompileShader(shader);
+    GLint ok = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[2048] = {};
+        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
+        Log::Error(std::string("render: shader does not compile: ") + log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint LinkProgram(GLuint vertex, GLuint fragment) {
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+        char log[2048] = {};
+        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
+        Log::Error(std::string("render: shader program does not link: ") + log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+GLuint MakeTexture(int width, int height, const std::uint8_t* rgba) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+bool ContextIsRecentEnough() {
+    const int version = epoxy_gl_version();
+    return epoxy_is_desktop_gl() ? version >= 33 : version >= 30;
+}
+
+} // namespace
+
+std::unique_ptr<GlRenderer> GlRenderer::Create() {
+    std::unique_ptr<GlRenderer> renderer(new GlRenderer());
+    if (!renderer->Init()) {
+        return nullptr;
+    }
+    return renderer;
+}
+
+bool GlRenderer::Init() {
+    if (!ContextIsRecentEnough()) {
+        Log::Error("render: OpenGL 3.3 or OpenGL ES 3.0 is needed, the context offers " +
+                   std::to_string(epoxy_gl_version()));
+        return false;
+    }
+    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader);
+    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
+    if (vertex != 0 && fragment != 0) {
+        program_ = LinkProgram(vertex, fragment);
+    }
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    if (program_ == 0) {
+        return false;
+    }
+    const auto at = [this](const char* name) { return glGetUniformLocation(program_, name); };
+    uniforms_ = {at("uViewProjection"),
+                 at("uCameraPosition"),
+                 at("uColor"),
+                 at("uEmission"),
+                 at("uLit"),
+                 at("uTexture"),
+                 at("uLightDirection"),
+                 at("uLightColor"),
+                 at("uAmbient"),
+                 at("uFogMode"),
+                 at("uFogColor"),
+                 at("uFogParams")};
+    glGenBuffers(1, &instanceBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    instanceCapacity_ = kInitialInstances;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(glm::mat4)),
+                 nullptr, GL_STREAM_DRAW);
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    whiteTexture_ = MakeTexture(1, 1, white);
+    return true;
+}
+
+GlRenderer::~GlRenderer() {
+    for (std::size_t id = 1; id < meshes_.size(); ++id) {
+        DestroyMesh({static_cast<std::uint32_t>(id)});
+    }
+    for (std::size_t id = 1; id < textures_.size(); ++id) {
+        DestroyTexture({static_cast<std::uint32_t>(id)});
+    }
+    glDeleteTextures(1, &whiteTexture_);
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteProgram(program_);
+}
+
+MeshHandle GlRenderer::CreateMesh(const MeshData& mesh) {
+    if (!mesh.IsValid() || mesh.indices.empty()) {
+        Log::Error("render: mesh refused, it is empty, its arrays disagree or an index is out "
+                   "of range");
+        return {};
+    }
+    std::vector<float> vertices;
+    vertices.reserve(mesh.VertexCount() * 8);
+    for (std::size_t i = 0; i < mesh.VertexCount(); ++i) {
+        const glm::vec3& p = mesh.positions[i];
+        const glm::vec3& n = mesh.normals[i];
+        const glm::vec2& t = mesh.uvs[i];
+        vertices.insert(vertices.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
+    }
+    GlMesh gl;
+    gl.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    glGenVertexArrays(1, &gl.vao);
+    glBindVertexArray(gl.vao);
+    glGenBuffers(1, &gl.vertexBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, gl.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
+                 vertices.data(), GL_STATIC_DRAW);
+    const GLsizei stride = 8 * sizeof(float);
+    glEnableVertexAttribArray(kPositionLocation);
+    glVertexAttribPointer(kPositionLocation, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(kNormalLocation);
+    glVertexAttribPointer(kNormalLocation, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(kUvLocation);
+    glVertexAttribPointer(kUvLocation, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(6 * sizeof(float)));
+    for (GLuint column = 0; column < 4; ++column) {
+        glEnableVertexAttribArray(kWorldLocation + column);
+        glVertexAttribDivisor(kWorldLocation + column, 1);
+    }
+    glGenBuffers(1, &gl.indexBuffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(std::uint32_t)),
+                 mesh.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    meshes_.push_back(gl);
+    meshInfo_.push_back({true, mesh.ComputeBounds()});
+    return {static_cast<std::uint32_t>(meshes_.size() - 1)};
+}
+
+void GlRenderer::DestroyMesh(MeshHandle mesh) {
+    if (mesh.id == 0 || mesh.id >= meshes_.size() || !meshInfo_[mesh.id].live) {
+        return;
+    }
+    GlMesh& gl = meshes_[mesh.id];
+    glDeleteVertexArrays(1, &gl.vao);
+    glDeleteBuffers(1, &gl.vertexBuffer);
+    glDeleteBuffers(1, &gl.indexBuffer);
+    gl = {};
+    meshInfo_[mesh.id].live = false;
+}
+
+TextureHandle GlRenderer::CreateTexture(const Image& image) {
+    if (!image.IsValid()) {
+        Log::Error("render: texture refused, the image has no pixels or the wrong size");
+        return {};
+    }
+    textures_.push_back(MakeTexture(image.width, image.height, image.rgba.data()));
+    return {static_cast<std::uint32_t>(textures_.size() - 1)};
+}
+
+void GlRenderer::DestroyTexture(TextureHandle texture) {
+    if (texture.id == 0 || texture.id >= textures_.size() || textures_[texture.id] == 0) {
+        return;
+    }
+    glDeleteTextures(1, &textures_[texture.id]);
+    textures_[texture.id] = 0;
+}
+
+void GlRenderer::Render(const FrameDesc& frame) {
+    screen_ = frame.screen;
+    stats_ = {};
+    glUseProgram(program_);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    // The view matrix mirrors z, so counter-clockwise mesh triangles arrive clockwise.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    glEnable(GL_SCISSOR_TEST);
+    if (frame.cameras.empty()) {
+        glScissor(0, 0, std::max(screen_.x, 1), std::max(screen_.y, 1));
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    SortCamerasByDepth(frame.cameras, cameraOrder_);
+    for (const std::uint32_t index : cameraOrder_) {
+        RenderCamera(frame.cameras[index], frame);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+    if (stats_.skipped > 0 && !warnedSkipped_) {
+        warnedSkipped_ = true;
+        Log::Warning("render: draw items without a live mesh or a material were skipped (" +
+                     std::to_string(stats_.skipped) + " this frame); told once");
+    }
+}
+
+void GlRenderer::RenderCamera(const CameraView& camera, const FrameDesc& frame) {
+    const PixelRect rect = ViewportPixels(camera.params, screen_);
+    glViewport(rect.x, rect.y, rect.width, rect.height);
+    glScissor(rect.x, rect.y, rect.width, rect.height);
+    Clear(camera.params);
+    queue_.Build(camera, screen_, frame.items, meshInfo_);
+    ++stats_.cameras;
+    stats_.opaqueItems += queue_.OpaqueCount();
+    stats_.transparentItems += queue_.TransparentCount();
+    stats_.culled += queue_.Culled();
+    stats_.skipped += queue_.Skipped();
+    if (queue_.Instances().empty()) {
+        return;
+    }
+    SetCameraUniforms(camera, frame);
+    UploadInstances();
+    lastMaterial_ = nullptr;
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    DrawBatches(queue_.Opaque());
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    DrawBatches(queue_.Transparent());
+}
+
+void GlRenderer::Clear(const CameraParams& params) {
+    // The scissor box is the viewport, so a clear stays inside the camera's rectangle.
+    glDepthMask(GL_TRUE);
+    if (params.clearMode == ClearMode::Color) {
+        const glm::vec4& c = params.clearColor;
+        glClearColor(c.x, c.y, c.z, c.w);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    } else if (params.clearMode == ClearMode::DepthOnly) {
+        glClear(GL_DEPTH_BUFFER_BIT);
+    }
+}
+
+void GlRenderer::SetCameraUniforms(const CameraView& camera, const FrameDesc& frame) {
+    const glm::mat4 viewProjection = ViewProjection(camera, screen_);
+    glUniformMatrix4fv(uniforms_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(uniforms_.cameraPosition, 1, glm::value_ptr(camera.position));
+    const glm::vec3 light = glm::normalize(frame.lighting.keyDirection);
+    glUniform3fv(uniforms_.lightDirection, 1, glm::value_ptr(light));
+    glUniform3fv(uniforms_.lightColor, 1, glm::value_ptr(frame.lighting.keyColor));
+    glUniform1f(uniforms_.ambient, frame.lighting.ambient);
+    const Fog& fog = camera.params.fog;
+    glUniform1i(uniforms_.fogMode, static_cast<GLint>(fog.mode));
+    glUniform3fv(uniforms_.fogColor, 1, glm::value_ptr(fog.color));
+    glUniform3f(uniforms_.fogParams, fog.start, fog.end, fog.density);
+    glUniform1i(uniforms_.texture, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void GlRenderer::UploadInstances() {
+    const std::span<const glm::mat4> instances = queue_.Instances();
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    if (instances.size() > instanceCapacity_) {
+        instanceCapacity_ = std::max(instances.size(), instanceCapacity_ * 2);
+    }
+    // Orphaning the old store lets the driver keep drawing from it while we fill a new one.
+    const auto bytes = static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(glm::mat4));
+    glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(instances.size() * sizeof(glm::mat4)),
+                    instances.data());
+}
+
+void GlRenderer::DrawBatches(std::span<const DrawBatch> batches) {
+    for (const DrawBatch& batch : batches) {
+        const GlMesh& mesh = meshes_[batch.mesh.id];
+        glBindVertexArray(mesh.vao);
+        PointInstances(batch.firstInstance);
+        ApplyMaterial(*batch.material);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(batch.instanceCount));
+        ++stats_.drawCalls;
+    }
+}
+
+void GlRenderer::PointInstances(std::uint32_t firstInstance) {
+    // ES 3.0 has no base-instance draws, so the matrix attributes are re-pointed per batch.
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    const std::size_t base = static_cast<std::size_t>(firstInstance) * sizeof(glm::mat4);
+    for (GLuint column = 0; column < 4; ++column) {
+        const std::size_t offset = base + column * sizeof(glm::vec4);
+        glVertexAttribPointer(kWorldLocation + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                              reinterpret_cast<const void*>(offset));
+    }
+}
+
+void GlRenderer::ApplyMaterial(const Material& material) {
+    if (&material == lastMaterial_) {
+        return;
+    }
+    lastMaterial_ = &material;
+    glm::vec4 color = material.color;
+    if (!material.transparent) {
+        color.w = 1.0f;
+    }
+    glUniform4fv(uniforms_.color, 1, glm::value_ptr(color));
+    glUniform1f(uniforms_.emission, material.emission);
+    glUniform1i(uniforms_.lit, material.lit ? 1 : 0);
+    GLuint texture = whiteTexture_;
+    const std::uint32_t id = material.texture.id;
+    if (id != 0 && id < textures_.size() && textures_[id] != 0) {
+        texture = textures_[id];
+    }
+    glBindTexture(GL_TEXTURE_2D, texture);
+    if (material.doubleSided) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+    }
+}
+
+bool GlRenderer::ReadPixels(Image& out) {
+    if (screen_.x <= 0 || screen_.y <= 0) {
+        return false;
+    }
+    out.width = screen_.x;
+    out.height = screen_.y;
+    const std::size_t row = static_cast<std::size_t>(screen_.x) * 4;
+    out.rgba.resize(row * static_cast<std::size_t>(screen_.y));
+    while (glGetError() != GL_NO_ERROR) {
+        // Drop errors left by earlier calls so the check below is about this read alone.
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, screen_.x, screen_.y, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    if (glGetError() != GL_NO_ERROR) {
+        Log::Error("render: reading the frame back failed");
+        return false;
+    }
+    // GL gives the bottom row first; images keep the top row first.
+    rowScratch_.resize(row);
+    for (int y = 0; y < screen_.y / 2; ++y) {
+        std::uint8_t* top = out.rgba.data() + static_cast<std::size_t>(y) * row;
+        std::uint8_t* bottom = out.rgba.data() + static_cast<std::size_t>(screen_.y - 1 - y) * row;
+        std::copy(top, top + row, rowScratch_.begin());
+        std::copy(bottom, bottom + row, top);
+        std::copy(rowScratch_.begin(), rowScratch_.end(), bottom);
+    }
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4) {
+        out.rgba[i] = 255;
+    }
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,84 @@
+#pragma once
+// The OpenGL renderer. It draws into whatever context is current when it is created (SDL
+// makes a 3.3 core context on the desktop, a GLES 3.0 one on phones) and must be used and
+// destroyed with that context current. Shaders stay within GLSL ES 3.00, with only the
+// version line differing between the two.
+//
+// One program draws everything: per-instance world matrices come from one streamed instance
+// buffer, so a group of equal mesh and material is one glDrawElementsInstanced call.
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/render/RenderQueue.h"
+#include "platform/render/Renderer.h"
+
+namespace platform {
+
+class GlRenderer final : public Renderer {
+public:
+    // Null, with an error in the log, when the context is too old or the shaders fail.
+    static std::unique_ptr<GlRenderer> Create();
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    MeshHandle CreateMesh(const MeshData& mesh) override;
+    void DestroyMesh(MeshHandle mesh) override;
+    TextureHandle CreateTexture(const Image& image) override;
+    void DestroyTexture(TextureHandle texture) override;
+    void Render(const FrameDesc& frame) override;
+    bool ReadPixels(Image& out) override;
+    FrameStats LastFrameStats() const override { return stats_; }
+
+private:
+    struct GlMesh {
+        std::uint32_t vao = 0;
+        std::uint32_t vertexBuffer = 0;
+        std::uint32_t indexBuffer = 0;
+        std::int32_t indexCount = 0;
+    };
+    struct Uniforms {
+        std::int32_t viewProjection = -1;
+        std::int32_t cameraPosition = -1;
+        std::int32_t color = -1;
+        std::int32_t emission = -1;
+        std::int32_t lit = -1;
+        std::int32_t texture = -1;
+        std::int32_t lightDirection = -1;
+        std::int32_t lightColor = -1;
+        std::int32_t ambient = -1;
+        std::int32_t fogMode = -1;
+        std::int32_t fogColor = -1;
+        std::int32_t fogParams = -1;
+    };
+
+    GlRenderer() = default;
+    bool Init();
+    void RenderCamera(const CameraView& camera, const FrameDesc& frame);
+    void Clear(const CameraParams& params);
+    void SetCameraUniforms(const CameraView& camera, const FrameDesc& frame);
+    void UploadInstances();
+    void DrawBatches(std::span<const DrawBatch> batches);
+    void ApplyMaterial(const Material& material);
+    void PointInstances(std::uint32_t firstInstance);
+
+    std::uint32_t program_ = 0;
+    Uniforms uniforms_;
+    std::uint32_t instanceBuffer_ = 0;
+    std::size_t instanceCapacity_ = 0; // in matrices
+    std::uint32_t whiteTexture_ = 0;
+    std::vector<MeshInfo> meshInfo_{1};
+    std::vector<GlMesh> meshes_{1};
+    std::vector<std::uint32_t> textures_{0}; // GL names by handle id; 0 = freed
+    std::vector<std::uint32_t> cameraOrder_;
+    std::vector<std::uint8_t> rowScratch_;
+    RenderQueue queue_;
+    glm::ivec2 screen_{0, 0};
+    FrameStats stats_;
+    const Material* lastMaterial_ = nullptr;
+    bool warnedSkipped_ = false;
+};
+
+} // namespace platform

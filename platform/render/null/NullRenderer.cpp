@@ -1,0 +1,64 @@
+#include "platform/render/null/NullRenderer.h"
+
+#include <algorithm>
+
+#include "platform/log/Log.h"
+
+namespace platform {
+
+MeshHandle NullRenderer::CreateMesh(const MeshData& mesh) {
+    if (!mesh.IsValid()) {
+        Log::Error("render: mesh refused, its arrays disagree or an index is out of range");
+        return {};
+    }
+    meshes_.push_back({true, mesh.ComputeBounds()});
+    return {static_cast<std::uint32_t>(meshes_.size() - 1)};
+}
+
+void NullRenderer::DestroyMesh(MeshHandle mesh) {
+    if (mesh.id != 0 && mesh.id < meshes_.size()) {
+        meshes_[mesh.id].live = false;
+    }
+}
+
+TextureHandle NullRenderer::CreateTexture(const Image& image) {
+    if (!image.IsValid()) {
+        Log::Error("render: texture refused, the image has no pixels or the wrong size");
+        return {};
+    }
+    textures_.push_back(true);
+    return {static_cast<std::uint32_t>(textures_.size() - 1)};
+}
+
+void NullRenderer::DestroyTexture(TextureHandle texture) {
+    if (texture.id != 0 && texture.id < textures_.size()) {
+        textures_[texture.id] = false;
+    }
+}
+
+void NullRenderer::Render(const FrameDesc& frame) {
+    screen_ = frame.screen;
+    stats_ = {};
+    stats_.cameras = static_cast<int>(frame.cameras.size());
+}
+
+bool NullRenderer::ReadPixels(Image& out) {
+    if (screen_.x <= 0 || screen_.y <= 0) {
+        return false;
+    }
+    out.width = screen_.x;
+    out.height = screen_.y;
+    out.rgba.assign(static_cast<std::size_t>(screen_.x) * static_cast<std::size_t>(screen_.y) * 4,
+                    0);
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4) {
+        out.rgba[i] = 255;
+    }
+    return true;
+}
+
+int NullRenderer::LiveMeshes() const {
+    return static_cast<int>(
+        std::count_if(meshes_.begin(), meshes_.end(), [](const MeshInfo& m) { return m.live; }));
+}
+
+} // namespace platform

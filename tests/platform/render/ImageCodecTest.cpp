@@ -1,0 +1,78 @@
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/log/Log.h"
+#include "platform/render/ImageCodec.h"
+
+namespace platform {
+namespace {
+
+Image Checker() {
+    Image image;
+    image.width = 3;
+    image.height = 2;
+    image.rgba = {255, 0,  0,  255, 0,  255, 0,  255, 0,   0,   255, 128,
+                  10,  20, 30, 0,   40, 50,  60, 255, 255, 255, 255, 255};
+    return image;
+}
+
+std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ImageCodecTest : public testing::Test {
+protected:
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::filesystem::path dir_ =
+        std::filesystem::temp_directory_path() /
+        ("render-image-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+};
+
+TEST_F(ImageCodecTest, PngRoundTripKeepsEveryPixelAndAlpha) {
+    std::filesystem::create_directories(dir_);
+    const std::string path = (dir_ / "shot.png").string();
+    const Image original = Checker();
+    ASSERT_TRUE(SavePng(original, path));
+
+    Image fromFile;
+    ASSERT_TRUE(LoadImageFile(path, fromFile));
+    EXPECT_EQ(fromFile.width, 3);
+    EXPECT_EQ(fromFile.height, 2);
+    EXPECT_EQ(fromFile.rgba, original.rgba);
+
+    Image fromMemory;
+    ASSERT_TRUE(DecodeImage(ReadBytes(path), fromMemory));
+    EXPECT_EQ(fromMemory.rgba, original.rgba);
+}
+
+TEST_F(ImageCodecTest, BadInputIsLoggedAndLeavesTheImageEmpty) {
+    LogCapture log;
+    Image out = Checker();
+    const std::vector<std::uint8_t> junk{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'g'};
+    EXPECT_FALSE(DecodeImage(junk, out));
+    EXPECT_FALSE(out.IsValid());
+    EXPECT_TRUE(log.Contains("cannot decode 10 bytes", LogLevel::Error));
+
+    EXPECT_FALSE(DecodeImage({}, out));
+    EXPECT_TRUE(log.Contains("data is empty", LogLevel::Error));
+
+    EXPECT_FALSE(LoadImageFile((dir_ / "missing.png").string(), out));
+    EXPECT_TRUE(log.Contains("missing.png", LogLevel::Error));
+
+    Image wrongSize = Checker();
+    wrongSize.rgba.pop_back();
+    EXPECT_FALSE(SavePng(wrongSize, (dir_ / "bad.png").string()));
+    EXPECT_TRUE(log.Contains("not saving", LogLevel::Error));
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "bad.png"));
+}
+
+} // namespace
+} // namespace platform

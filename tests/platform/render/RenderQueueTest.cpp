@@ -1,0 +1,233 @@
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "platform/log/Log.h"
+#include "platform/render/MeshCache.h"
+#include "platform/render/RenderQueue.h"
+#include "platform/render/null/NullRenderer.h"
+
+// Counts heap allocations so a test can show that a warmed-up frame makes none. GCC takes
+// the malloc/free pair inside a replaced operator new/delete for a mismatch once inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) {
+        return p;
+    }
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#pragma GCC diagnostic pop
+
+namespace platform {
+namespace {
+
+glm::mat4 At(glm::vec3 position, float scale = 1.0f) {
+    return glm::scale(glm::translate(glm::mat4(1.0f), position), glm::vec3(scale));
+}
+
+glm::vec3 PositionOf(const glm::mat4& m) {
+    return glm::vec3(m[3]);
+}
+
+// A camera at the origin looking down +z, a table with a unit box (id 1) and a sphere
+// (id 2), and materials to hand out.
+class RenderQueueTest : public testing::Test {
+protected:
+    RenderQueueTest() {
+        meshes_.push_back({true, BuildBox().ComputeBounds()});
+        meshes_.push_back({true, BuildSphere().ComputeBounds()});
+        glass_.transparent = true;
+        smoke_.transparent = true;
+    }
+
+    void Build() { queue_.Build(camera_, {800, 600}, items_, meshes_); }
+
+    CameraView camera_;
+    std::vector<MeshInfo> meshes_{1};
+    std::vector<DrawItem> items_;
+    Material red_;
+    Material blue_;
+    Material glass_;
+    Material smoke_;
+    RenderQueue queue_;
+    const MeshHandle box_{1};
+    const MeshHandle sphere_{2};
+};
+
+TEST_F(RenderQueueTest, OpaqueItemsGroupByMeshAndMaterial) {
+    items_ = {{box_, &red_, At({-2, 0, 10})},
+              {sphere_, &red_, At({0, 0, 10})},
+              {box_, &blue_, At({2, 0, 10})},
+              {box_, &red_, At({4, 0, 10})},
+              {box_, &red_, At({6, 0, 10})}};
+    Build();
+    ASSERT_EQ(queue_.Opaque().size(), 3u);
+    EXPECT_EQ(queue_.OpaqueCount(), 5);
+    EXPECT_TRUE(queue_.Transparent().empty());
+    int redBoxes = 0;
+    for (const DrawBatch& batch : queue_.Opaque()) {
+        for (std::uint32_t i = 0; i < batch.instanceCount; ++i) {
+            // Each instance matrix belongs to an item of exactly this mesh and material.
+            const glm::vec3 p = PositionOf(queue_.Instances()[batch.firstInstance + i]);
+            const auto match = std::find_if(items_.begin(), items_.end(), [&](const DrawItem& d) {
+                return PositionOf(d.world) == p;
+            });
+            ASSERT_NE(match, items_.end());
+            EXPECT_EQ(match->mesh, batch.mesh);
+            EXPECT_EQ(match->material, batch.material);
+        }
+        if (batch.mesh == box_ && batch.material == &red_) {
+            redBoxes = static_cast<int>(batch.instanceCount);
+        }
+    }
+    EXPECT_EQ(redBoxes, 3);
+}
+
+TEST_F(RenderQueueTest, TransparentItemsDrawBackToFront) {
+    items_ = {{box_, &glass_, At({0, 0, 5})},
+              {box_, &red_, At({0, 0, 7})},
+              {box_, &glass_, At({1, 0, 30})},
+              {sphere_, &smoke_, At({0, 1, 12})},
+              {box_, &glass_, At({-1, 0, 20})}};
+    Build();
+    ASSERT_EQ(queue_.TransparentCount(), 4);
+    std::vector<float> depths;
+    for (const DrawBatch& batch : queue_.Transparent()) {
+        for (std::uint32_t i = 0; i < batch.instanceCount; ++i) {
+            depths.push_back(PositionOf(queue_.Instances()[batch.firstInstance + i]).z);
+        }
+    }
+    EXPECT_EQ(depths, (std::vector<float>{30, 20, 12, 5}));
+    // The two far glass boxes are neighbours in that order, so they share one batch.
+    EXPECT_EQ(queue_.Transparent().size(), 3u);
+    EXPECT_EQ(queue_.Transparent()[0].instanceCount, 2u);
+}
+
+TEST_F(RenderQueueTest, TransparentTiesKeepFrameOrderAndOrthographicSortsByDepth) {
+    camera_.params.projection = ProjectionKind::Orthographic;
+    // Off to the side but nearer in depth: orthographic cameras sort by depth alone.
+    items_ = {{box_, &glass_, At({0, 0, 10})},
+              {box_, &smoke_, At({4, 0, 9})},
+              {sphere_, &glass_, At({0, 1, 10})}};
+    Build();
+    ASSERT_EQ(queue_.Transparent().size(), 3u);
+    EXPECT_EQ(queue_.Transparent()[0].mesh, box_);
+    EXPECT_EQ(queue_.Transparent()[1].mesh, sphere_);
+    EXPECT_EQ(queue_.Transparent()[2].material, &smoke_);
+}
+
+TEST_F(RenderQueueTest, LayerMaskCullingAndSkippedItems) {
+    camera_.params.layerMask = (1u << 0) | (1u << 15);
+    camera_.params.farClip = 100;
+    meshes_.push_back({false, BuildBox().ComputeBounds()}); // id 3, destroyed
+    items_ = {{box_, &red_, At({0, 0, 10}), 15},
+              {box_, &red_, At({0, 0, 10}), 3},       // layer not in the mask
+              {box_, &red_, At({0, 0, -10})},         // behind the camera
+              {box_, &red_, At({0, 0, 150})},         // beyond the far plane
+              {box_, &red_, At({40, 0, 10}, 1.0f)},   // far off to the side
+              {box_, &red_, At({0, 0, -3}, 10.0f)},   // big enough to reach into view
+              {box_, nullptr, At({0, 0, 10})},        // no material
+              {MeshHandle{3}, &red_, At({0, 0, 10})}, // destroyed mesh
+              {MeshHandle{9}, &red_, At({0, 0, 10})}, // never created
+              {box_, &red_, At({0, 0, 10}), 40}};     // layer out of range
+    Build();
+    EXPECT_EQ(queue_.OpaqueCount(), 2);
+    EXPECT_EQ(queue_.Culled(), 3);
+    EXPECT_EQ(queue_.Skipped(), 3);
+}
+
+TEST_F(RenderQueueTest, WarmFramesAllocateNothing) {
+    for (int i = 0; i < 200; ++i) {
+        const bool clear = i % 3 == 0;
+        items_.push_back({i % 2 ? box_ : sphere_, clear ? &glass_ : &red_,
+                          At({static_cast<float>(i % 10), 0, 5.0f + static_cast<float>(i)})});
+    }
+    Build();
+    const long before = gAllocations.load();
+    for (int frame = 0; frame < 5; ++frame) {
+        for (DrawItem& item : items_) {
+            item.world = glm::translate(item.world, glm::vec3(0, 0, -0.5f));
+        }
+        Build();
+    }
+    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_GT(queue_.TransparentCount(), 0);
+}
+
+TEST(CameraOrderTest, RisingDepthWithTiesInFrameOrder) {
+    std::vector<CameraView> cameras(4);
+    const int depths[] = {2, -1, 2, 0};
+    for (int i = 0; i < 4; ++i) {
+        cameras[static_cast<std::size_t>(i)].params.depth = depths[i];
+    }
+    std::vector<std::uint32_t> order{7, 7, 7, 7, 7, 7};
+    SortCamerasByDepth(cameras, order);
+    EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 3, 0, 2}));
+}
+
+TEST(NullRendererTest, AcceptsEverythingAndCapturesBlack) {
+    NullRenderer renderer;
+    LogCapture log;
+    MeshData broken = BuildBox();
+    broken.indices.push_back(999);
+    EXPECT_FALSE(renderer.CreateMesh(broken));
+    EXPECT_TRUE(log.Contains("mesh refused", LogLevel::Error));
+    EXPECT_FALSE(renderer.CreateTexture(Image{}));
+    EXPECT_TRUE(log.Contains("texture refused", LogLevel::Error));
+
+    Image out;
+    EXPECT_FALSE(renderer.ReadPixels(out)); // no frame yet
+    const std::vector<CameraView> cameras(2);
+    renderer.Render({{64, 32}, cameras, {}, {}});
+    EXPECT_EQ(renderer.LastFrameStats().cameras, 2);
+    ASSERT_TRUE(renderer.ReadPixels(out));
+    EXPECT_EQ(out.width, 64);
+    EXPECT_EQ(out.height, 32);
+    ASSERT_TRUE(out.IsValid());
+    EXPECT_EQ(out.Pixel(10, 10)[0], 0);
+    EXPECT_EQ(out.Pixel(10, 10)[3], 255);
+}
+
+TEST(MeshCacheTest, OneMeshPerShapeFreedOnClear) {
+    NullRenderer renderer;
+    {
+        MeshCache cache(renderer);
+        PrimitiveShape box;
+        PrimitiveShape sameBox = box;
+        sameBox.sides = 5; // not used by boxes
+        PrimitiveShape tube;
+        tube.kind = PrimitiveKind::Tube;
+        tube.sides = 8;
+        const MeshHandle a = cache.Get(box);
+        EXPECT_TRUE(a);
+        EXPECT_EQ(cache.Get(sameBox), a);
+        EXPECT_NE(cache.Get(tube), a);
+        EXPECT_EQ(cache.Size(), 2u);
+        EXPECT_EQ(renderer.LiveMeshes(), 2);
+        cache.Clear();
+        EXPECT_EQ(renderer.LiveMeshes(), 0);
+        cache.Get(tube);
+    }
+    EXPECT_EQ(renderer.LiveMeshes(), 0);
+}
+
+} // namespace
+} // namespace platform
