@@ -2,9 +2,13 @@
 
 #include "platform/scene/TypeRegistry.h"
 #include "session/FirstLoad.h"
+#include "session/MYMultiPlatForm.h"
+#include "session/MYScreenHeightAdjustment.h"
 #include "session/Splash.h"
 
 void RegisterSessionTypes(platform::TypeRegistry& registry) {
     registry.Register<Splash>("Splash");
     registry.Register<FirstLoad>("FirstLoad");
+    registry.Register<MYMultiPlatForm>("MYMultiPlatForm");
+    registry.Register<MYScreenHeightAdjustment>("MYScreenHeightAdjustment");
 }

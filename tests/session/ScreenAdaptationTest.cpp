@@ -1,0 +1,99 @@
+#include "platform/scene/World.h"
+#include "platform/screen/Screen.h"
+#include "session/MYMultiPlatForm.h"
+#include "session/MYScreenHeightAdjustment.h"
+#include "session/SessionTypes.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AspectCase {
+    int width;
+    int height;
+    float a;
+    int32_t deviceOffset;
+};
+
+class AspectOffsetTest : public ::testing::TestWithParam<AspectCase> {
+protected:
+    void TearDown() override { platform::Screen::SetSize(1024, 768); }
+};
+
+TEST_P(AspectOffsetTest, ElementsMoveAndPublishTheOffset) {
+    const AspectCase c = GetParam();
+    platform::Screen::SetSize(c.width, c.height);
+    platform::World world;
+    auto make = [&](bool right, bool centre, glm::vec3 offset) {
+        platform::GameObject* o = world.CreateObject("element");
+        o->transform().SetLocalPosition({10, 20, 0});
+        auto* m = o->AddComponent<MYMultiPlatForm>();
+        m->rightside = right;
+        m->center = centre;
+        m->PositionOffset = offset;
+        return o;
+    };
+    platform::GameObject* right = make(true, false, {0, 0, 0});
+    platform::GameObject* left = make(false, false, {0, 0, 0});
+    platform::GameObject* shifted = make(true, false, {5, -3, 1});
+    platform::GameObject* centred = make(true, true, {0, 0, 0});
+    MYMultiPlatForm::DeviceOffset = 12345;
+    world.Frame(1.0f / 60.0f);
+
+    EXPECT_NEAR(MYMultiPlatForm::AspectOffset(c.width, c.height), c.a, 0.05f);
+    EXPECT_EQ(MYMultiPlatForm::DeviceOffset, c.deviceOffset);
+    EXPECT_NEAR(right->transform().LocalPosition().x, 10 + c.a, 0.05f);
+    EXPECT_NEAR(left->transform().LocalPosition().x, 10 - c.a, 0.05f);
+    EXPECT_NEAR(shifted->transform().LocalPosition().x, 10 + 5 + c.a, 0.05f);
+    EXPECT_FLOAT_EQ(shifted->transform().LocalPosition().y, 17.0f);
+    EXPECT_FLOAT_EQ(shifted->transform().LocalPosition().z, 1.0f);
+    // A centred element is stretched, not moved.
+    EXPECT_EQ(centred->transform().LocalPosition(), glm::vec3(10, 20, 0));
+    EXPECT_NEAR(centred->transform().LocalScale().x, 1 + c.a + 40, 0.05f);
+    EXPECT_FLOAT_EQ(centred->transform().LocalScale().y, 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, AspectOffsetTest,
+                         ::testing::Values(AspectCase{1920, 1080, 44.78f, 44},
+                                           AspectCase{1024, 768, 0.33f, 0},
+                                           AspectCase{2340, 1080, 83.67f, 83},
+                                           AspectCase{1080, 1920, -76.75f, -76}));
+
+TEST(AspectOffset, NoHeightGivesNoOffset) {
+    EXPECT_EQ(MYMultiPlatForm::AspectOffset(800, 0), 0.0f);
+}
+
+struct SizeCase {
+    int height;
+    float dpi;
+    const char* model;
+    int32_t expected;
+};
+
+class DeviceSizeTest : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(DeviceSizeTest, ClassifiesByPhysicalHeight) {
+    const SizeCase c = GetParam();
+    EXPECT_EQ(MYScreenHeightAdjustment::Classify(c.height, c.dpi, c.model), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceSizeTest,
+                         ::testing::Values(SizeCase{1080, 400.0f, "Pixel", 1},
+                                           SizeCase{1080, 200.0f, "Pixel", 2},
+                                           SizeCase{1000, 200.0f, "Pixel", 2}, // exactly 5 inches
+                                           SizeCase{1080, 0.0f, "Desktop", 2},
+                                           SizeCase{1080, 0.0f, "iPad8,1", 3},
+                                           SizeCase{768, 400.0f, "iPad mini", 3}));
+
+TEST(DeviceSize, StartWritesTheProcessWideValue) {
+    platform::Screen::SetSize(2340, 1080);
+    platform::Screen::SetDpi(200.0f);
+    platform::World world;
+    world.CreateObject("s")->AddComponent<MYScreenHeightAdjustment>();
+    world.Frame(1.0f / 60.0f);
+    EXPECT_EQ(MYScreenHeightAdjustment::deviceSize, 2);
+    platform::Screen::SetSize(1024, 768);
+    platform::Screen::SetDpi(96.0f);
+}
+
+} // namespace
