@@ -39,6 +39,13 @@ std::string UsageText() {
            "  --dpi N                screen dots per inch\n"
            "  --device-model NAME    device model name the game sees\n"
            "  --quiet                keep the debug log off standard error\n"
+           "  --fullscreen           start in full screen (F11 switches)\n"
+           "  --windowed             start in a window (the default)\n"
+           "  --size WxH             window size in screen units\n"
+           "  --max-fps N            frame-rate cap (default 60)\n"
+           "  --fps                  show the frame rate in a corner\n"
+           "  --frames N             quit after N frames\n"
+           "  --screenshot FILE      write the last frame as a PNG when quitting\n"
            "  --help                 show this help and quit\n"
            "  --version              show the version and quit\n";
 }
@@ -99,11 +106,43 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
                 return false;
             }
         } else if (arg == "--dpi") {
+            o.dpiGiven = true;
             if (!value(v) || !ParseNumber(v, o.dpi) || o.dpi < 0.0f) {
                 error =
                     error.empty() ? "--dpi needs a number, not \"" + std::string(v) + "\"" : error;
                 return false;
             }
+        } else if (arg == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (arg == "--windowed") {
+            o.fullscreen = false;
+        } else if (arg == "--fps") {
+            o.showFps = true;
+        } else if (arg == "--size") {
+            if (!value(v) || !ParseSize(v, o.windowWidth, o.windowHeight)) {
+                error = error.empty() ? "--size needs WIDTHxHEIGHT, not \"" + std::string(v) + "\""
+                                      : error;
+                return false;
+            }
+        } else if (arg == "--max-fps") {
+            if (!value(v) || !ParseNumber(v, o.maxFps) || o.maxFps < 1) {
+                error = error.empty() ? "--max-fps needs a whole number of 1 or more, not \"" +
+                                            std::string(v) + "\""
+                                      : error;
+                return false;
+            }
+        } else if (arg == "--frames") {
+            if (!value(v) || !ParseNumber(v, o.quitAfterFrames) || o.quitAfterFrames < 0) {
+                error = error.empty()
+                            ? "--frames needs a whole number, not \"" + std::string(v) + "\""
+                            : error;
+                return false;
+            }
+        } else if (arg == "--screenshot") {
+            if (!value(v)) {
+                return false;
+            }
+            o.screenshot = std::string(v);
         } else if (arg == "--device-model") {
             if (!value(v)) {
                 return false;

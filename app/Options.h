@@ -19,6 +19,15 @@ struct RuntimeOptions {
     float dpi = 96.0f;
     std::string deviceModel;
     bool quiet = false; // no debug log on standard error
+    // The desktop window.
+    bool fullscreen = false;
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    int maxFps = 60;         // the frame cap, also when the display ignores vsync
+    bool showFps = false;    // the frame-rate label in a corner
+    int quitAfterFrames = 0; // 0: run until closed
+    std::string screenshot;  // a PNG of the last frame, written when quitting
+    bool dpiGiven = false;
 };
 
 // Fills `options`; on a bad command line returns false with a message.

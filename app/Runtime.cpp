@@ -4,6 +4,8 @@
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/null/NullRenderer.h"
 #include "platform/scene/TypeRegistry.h"
 #include "platform/screen/Screen.h"
 #include "platform/settings/sqlite/SqliteSettings.h"
@@ -18,6 +20,7 @@
 
 void RegisterAllTypes() {
     platform::TypeRegistry& registry = platform::TypeRegistry::Instance();
+    platform::RegisterRenderTypes(registry);
     RegisterSessionTypes(registry);
 }
 
@@ -35,9 +38,15 @@ std::string DefaultAssetsFolder() {
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {}
 
+void Runtime::UseRenderer(std::unique_ptr<platform::Renderer> renderer) {
+    renderer_ = std::move(renderer);
+}
+
 Runtime::~Runtime() {
     Quit();
     world_.reset();
+    renderSystem_.reset();
+    renderer_.reset();
     loader_.reset();
     platform::Settings::SetCurrent(nullptr);
     settings_.reset();
@@ -84,6 +93,11 @@ bool Runtime::Start(std::string& error) {
     }
     world_ = std::make_unique<platform::World>();
     world_->SetSceneSource(loader_.get());
+    if (renderer_ == nullptr) {
+        renderer_ = std::make_unique<platform::NullRenderer>();
+    }
+    renderSystem_ = std::make_unique<platform::RenderSystem>(*renderer_);
+    world_->AddSystem(renderSystem_.get());
     return world_->LoadSceneNow(kStartScene, error);
 }
 

@@ -4,6 +4,8 @@
 // with frames of 1/60 s for the tests, the benchmarks and the script driver.
 
 #include "app/Options.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Renderer.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
@@ -17,6 +19,10 @@ public:
     static constexpr const char* kStartScene = "Start";
 
     explicit Runtime(RuntimeOptions options);
+    // The desktop game draws with its own renderer; without one the null renderer keeps the
+    // same camera maths and draw lists. Call before Start.
+    void UseRenderer(std::unique_ptr<platform::Renderer> renderer);
+    platform::Renderer& GetRenderer() { return *renderer_; }
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -41,6 +47,8 @@ private:
     std::unique_ptr<platform::Settings> settings_;
     std::unique_ptr<platform::SceneLoader> loader_;
     std::unique_ptr<platform::World> world_;
+    std::unique_ptr<platform::Renderer> renderer_;
+    std::unique_ptr<platform::RenderSystem> renderSystem_;
     bool quitDone_ = false;
 };
 

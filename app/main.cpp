@@ -2,6 +2,7 @@
 // script) or the desktop game.
 
 #include "BuildConfig.h"
+#include "app/DesktopApp.h"
 #include "app/Options.h"
 #include "app/Runtime.h"
 #include "app/ScriptDriver.h"
@@ -73,8 +74,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!options.headless) {
-        std::cerr << "skyreach: this build has no window yet; run it with --headless\n";
-        return 2;
+        return RunDesktop(options);
     }
     Runtime runtime(options);
     if (!runtime.Start(error)) {

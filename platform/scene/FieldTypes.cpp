@@ -3,6 +3,7 @@
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Template.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -222,6 +223,89 @@ bool FieldTraits<glm::vec3>::FromText(glm::vec3& f, std::string_view t, RefResol
         return false;
     }
     f = out;
+    return true;
+}
+
+namespace {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
+char HexChar(int v) {
+    return "0123456789ABCDEF"[v & 15];
+}
+} // namespace
+
+bool ParseColorText(std::string_view text, Color& out) {
+    text = TrimText(text);
+    if (text.empty() || text.front() != '#' || (text.size() != 7 && text.size() != 9)) {
+        return false;
+    }
+    float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (size_t i = 0; i * 2 + 1 < text.size(); ++i) {
+        const int hi = HexDigit(text[1 + i * 2]);
+        const int lo = HexDigit(text[2 + i * 2]);
+        if (hi < 0 || lo < 0) {
+            return false;
+        }
+        channels[i] = static_cast<float>(hi * 16 + lo) / 255.0f;
+    }
+    out = {channels[0], channels[1], channels[2], channels[3]};
+    return true;
+}
+
+void FieldTraits<Color>::Format(const Color& v, std::string& out) {
+    out = "#";
+    for (float c : {v.r, v.g, v.b, v.a}) {
+        const int byte = static_cast<int>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f));
+        out += HexChar(byte >> 4);
+        out += HexChar(byte);
+    }
+}
+
+bool FieldTraits<Color>::FromData(Color& f, const DataValue& v, RefResolver& r, std::string& e) {
+    if (v.IsString()) {
+        return FromText(f, v.GetString(), r, e);
+    }
+    if (!v.IsArray() || (v.Size() != 3 && v.Size() != 4)) {
+        e = "expected \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b(, a)]";
+        return false;
+    }
+    float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    for (size_t i = 0; i < v.Size(); ++i) {
+        const bool ok = v.VisitElement(
+            i,
+            [](const DataValue& el, void* p) {
+                if (!el.IsNumber()) {
+                    return false;
+                }
+                *static_cast<float*>(p) = static_cast<float>(el.GetNumber());
+                return true;
+            },
+            &channels[i]);
+        if (!ok) {
+            e = "expected numbers from 0 to 1 in a colour";
+            return false;
+        }
+    }
+    f = {channels[0], channels[1], channels[2], channels[3]};
+    return true;
+}
+
+bool FieldTraits<Color>::FromText(Color& f, std::string_view t, RefResolver&, std::string& e) {
+    if (!ParseColorText(t, f)) {
+        e = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", not \"" + std::string(t) + "\"";
+        return false;
+    }
     return true;
 }
 

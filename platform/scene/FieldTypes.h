@@ -27,12 +27,25 @@ enum class FieldKind {
     Float,
     String,
     Vec3,
+    Color,
     Enum,
     ObjectRef,
     ComponentRef,
     TemplateRef,
     Array
 };
+
+// A colour with alpha, 0..1 per channel. Scene data writes it "#RRGGBB" or "#RRGGBBAA", or
+// as an array [r, g, b] / [r, g, b, a] of 0..1 values.
+struct Color {
+    float r = 1.0f;
+    float g = 1.0f;
+    float b = 1.0f;
+    float a = 1.0f;
+    glm::vec4 Vec4() const { return {r, g, b, a}; }
+    bool operator==(const Color&) const = default;
+};
+bool ParseColorText(std::string_view text, Color& out);
 
 // A reference to a template by name; copies of it are made with World::Instantiate.
 struct TemplateRef {
@@ -177,6 +190,15 @@ template <> struct FieldTraits<glm::vec3> {
     static bool FromData(glm::vec3& f, const DataValue& v, RefResolver&, std::string& e);
     static bool FromText(glm::vec3& f, std::string_view t, RefResolver&, std::string& e);
     static void Copy(glm::vec3& d, const glm::vec3& s, const RefRemap*) { d = s; }
+};
+
+template <> struct FieldTraits<Color> {
+    static constexpr FieldKind kKind = FieldKind::Color;
+    static std::string TypeName() { return "color"; }
+    static void Format(const Color& v, std::string& out);
+    static bool FromData(Color& f, const DataValue& v, RefResolver&, std::string& e);
+    static bool FromText(Color& f, std::string_view t, RefResolver&, std::string& e);
+    static void Copy(Color& d, const Color& s, const RefRemap*) { d = s; }
 };
 
 template <> struct FieldTraits<TemplateRef> {
