@@ -4,6 +4,8 @@
 #include "platform/log/Log.h"
 
 #include <SDL.h>
+#include <ifaddrs.h>
+#include <net/if.h>
 
 #include <atomic>
 #include <cerrno>
@@ -197,6 +199,130 @@ bool Device::WriteWholeFile(const std::string& path, std::string_view bytes) {
     }
     SyncFolder(path);
     return true;
+}
+
+} // namespace platform
+
+namespace platform {
+namespace {
+
+std::optional<NetworkReachability>& ReachabilityOverride() {
+    static std::optional<NetworkReachability> value;
+    return value;
+}
+
+std::function<bool(const std::string&)>& UrlOpener() {
+    static std::function<bool(const std::string&)> opener;
+    return opener;
+}
+
+bool IsCarrierInterface(std::string_view name) {
+    for (std::string_view prefix : {"wwan", "rmnet", "ppp", "wwp", "ccmni", "pdp"}) {
+        if (name.substr(0, prefix.size()) == prefix) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) {
+        return false;
+    }
+    for (size_t i = 0; i < prefix.size(); ++i) {
+        const char c =
+            text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
+        if (c != prefix[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+NetworkReachability ClassifyReachability(const std::vector<NetInterface>& interfaces) {
+    bool local = false;
+    bool carrier = false;
+    for (const NetInterface& i : interfaces) {
+        if (!i.up || i.loopback || !i.hasAddress) {
+            continue;
+        }
+        (IsCarrierInterface(i.name) ? carrier : local) = true;
+    }
+    if (local) {
+        return NetworkReachability::ReachableViaLocalAreaNetwork;
+    }
+    return carrier ? NetworkReachability::ReachableViaCarrierDataNetwork
+                   : NetworkReachability::NotReachable;
+}
+
+NetworkReachability Device::InternetReachability() {
+    if (ReachabilityOverride()) {
+        return *ReachabilityOverride();
+    }
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) {
+        return NetworkReachability::NotReachable;
+    }
+    std::vector<NetInterface> interfaces;
+    for (ifaddrs* a = list; a != nullptr; a = a->ifa_next) {
+        NetInterface i;
+        i.name = a->ifa_name != nullptr ? a->ifa_name : "";
+        i.up = (a->ifa_flags & IFF_UP) != 0 && (a->ifa_flags & IFF_RUNNING) != 0;
+        i.loopback = (a->ifa_flags & IFF_LOOPBACK) != 0;
+        i.hasAddress = a->ifa_addr != nullptr &&
+                       (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6);
+        interfaces.push_back(std::move(i));
+    }
+    freeifaddrs(list);
+    return ClassifyReachability(interfaces);
+}
+
+void Device::SetReachabilityOverride(std::optional<NetworkReachability> value) {
+    ReachabilityOverride() = value;
+}
+
+bool Device::IsOpenableUrl(std::string_view url) {
+    std::string_view rest;
+    if (StartsWithNoCase(url, "https://")) {
+        rest = url.substr(8);
+    } else if (StartsWithNoCase(url, "http://")) {
+        rest = url.substr(7);
+    } else {
+        return false;
+    }
+    if (rest.empty() || rest.front() == '/') {
+        return false; // no host
+    }
+    for (char c : url) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || u == 0x7F) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Device::OpenUrl(std::string_view url) {
+    if (!IsOpenableUrl(url)) {
+        Log::Warning("device: refused to open \"" + std::string(url) +
+                     "\": only http and https addresses are opened");
+        return false;
+    }
+    const std::string address(url);
+    if (UrlOpener()) {
+        return UrlOpener()(address);
+    }
+    if (SDL_OpenURL(address.c_str()) != 0) {
+        Log::Warning("device: could not open " + address + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+void Device::SetUrlOpener(std::function<bool(const std::string&)> opener) {
+    UrlOpener() = std::move(opener);
 }
 
 } // namespace platform

@@ -3,13 +3,48 @@
 // in, and whole-file writes that a crash cannot leave half done. All calls come from the main
 // thread. Folder paths always end with '/', so a file name can simply be appended.
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
+// The device's network state, as the common engine names it. Only the state of the machine's
+// own network interfaces is read; nothing is sent.
+enum class NetworkReachability {
+    NotReachable,
+    ReachableViaCarrierDataNetwork,
+    ReachableViaLocalAreaNetwork
+};
+
+// One network interface as the reachability query sees it.
+struct NetInterface {
+    std::string name;
+    bool up = false; // up and running
+    bool loopback = false;
+    bool hasAddress = false; // an IPv4 or IPv6 address
+};
+NetworkReachability ClassifyReachability(const std::vector<NetInterface>& interfaces);
+
 class Device {
 public:
+    // A carrier when a mobile data interface (wwan, rmnet, ppp...) is up with an address,
+    // else a local network when any other non-loopback interface is, else not reachable.
+    static NetworkReachability InternetReachability();
+    // Tests pin the answer; nullopt goes back to reading the interfaces.
+    static void SetReachabilityOverride(std::optional<NetworkReachability> value);
+
+    // Opens an http or https address in the system's browser or store application. Any other
+    // address (file:, javascript:, a bare path, text with spaces or control characters) is
+    // refused with a warning line. Returns whether it was handed on.
+    static bool OpenUrl(std::string_view url);
+    // True for the addresses OpenUrl hands on.
+    static bool IsOpenableUrl(std::string_view url);
+    // Replaces the system's opener (tests record the addresses); an empty function restores it.
+    static void SetUrlOpener(std::function<bool(const std::string&)> opener);
+
     // The version of this build, e.g. "0.1.0".
     static std::string_view AppVersion();
 

@@ -148,3 +148,66 @@ TEST_F(DeviceFiles, AWriterKilledAtAnyMomentLeavesOneWholeVersion) {
 }
 
 } // namespace
+
+namespace {
+
+struct UrlCase {
+    const char* url;
+    bool openable;
+};
+
+class OpenUrlTest : public ::testing::TestWithParam<UrlCase> {
+protected:
+    void TearDown() override { platform::Device::SetUrlOpener({}); }
+};
+
+TEST_P(OpenUrlTest, OnlyHttpAndHttpsAreHandedOn) {
+    const UrlCase c = GetParam();
+    std::vector<std::string> opened;
+    platform::Device::SetUrlOpener([&](const std::string& u) {
+        opened.push_back(u);
+        return true;
+    });
+    platform::LogCapture log;
+    EXPECT_EQ(platform::Device::OpenUrl(c.url), c.openable) << c.url;
+    EXPECT_EQ(opened.size(), c.openable ? 1u : 0u);
+    EXPECT_EQ(log.Contains("refused to open", platform::LogLevel::Warning), !c.openable);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schemes, OpenUrlTest,
+    ::testing::Values(UrlCase{"https://play.example.com/store/apps/details?id=x", true},
+                      UrlCase{"http://example.com", true}, UrlCase{"HTTPS://EXAMPLE.COM/", true},
+                      UrlCase{"file:///etc/passwd", false}, UrlCase{"javascript:alert(1)", false},
+                      UrlCase{"market://details?id=x", false}, UrlCase{"/usr/bin/xterm", false},
+                      UrlCase{"https://", false}, UrlCase{"https:///path", false},
+                      UrlCase{"https://example.com/a b", false},
+                      UrlCase{"https://example.com/\n--option", false}, UrlCase{"", false}));
+
+TEST(Reachability, ClassifiesInterfaces) {
+    using platform::NetworkReachability;
+    using I = platform::NetInterface;
+    const I lo{"lo", true, true, true};
+    const I eth{"eth0", true, false, true};
+    const I ethDown{"eth0", false, false, true};
+    const I ethNoAddress{"eth0", true, false, false};
+    const I mobile{"rmnet_data0", true, false, true};
+    EXPECT_EQ(platform::ClassifyReachability({}), NetworkReachability::NotReachable);
+    EXPECT_EQ(platform::ClassifyReachability({lo}), NetworkReachability::NotReachable);
+    EXPECT_EQ(platform::ClassifyReachability({lo, ethDown, ethNoAddress}),
+              NetworkReachability::NotReachable);
+    EXPECT_EQ(platform::ClassifyReachability({lo, mobile}),
+              NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(platform::ClassifyReachability({mobile, eth}),
+              NetworkReachability::ReachableViaLocalAreaNetwork);
+}
+
+TEST(Reachability, OverridePinsTheAnswer) {
+    using platform::NetworkReachability;
+    platform::Device::SetReachabilityOverride(NetworkReachability::ReachableViaCarrierDataNetwork);
+    EXPECT_EQ(platform::Device::InternetReachability(),
+              NetworkReachability::ReachableViaCarrierDataNetwork);
+    platform::Device::SetReachabilityOverride(std::nullopt);
+}
+
+} // namespace
