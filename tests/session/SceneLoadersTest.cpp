@@ -1,6 +1,7 @@
 // The start scene's loaders hand over to "Game": Splash at once, FirstLoad after 3 s of game
 // time through a delayed call.
 
+#include "app/Runtime.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/TypeRegistry.h"
 #include "session/SessionTypes.h"
@@ -14,7 +15,7 @@ constexpr float kFrame = 1.0f / 60.0f;
 class SceneLoadersTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterSessionTypes(platform::TypeRegistry::Instance());
+        RegisterAllTypes(); // the shipped scenes use every kind of component
         world.SetSceneSource(&loader);
         std::string error;
         ASSERT_TRUE(loader.LoadTemplates(error)) << error;
