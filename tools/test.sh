@@ -18,6 +18,10 @@ cmake --build --preset "$preset" -j "$jobs"
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Pixel tests need a display: a private virtual one for the run.
-xvfb-run -a -s "-screen 0 1280x720x24" \
-    ctest --preset "$preset" -j "$jobs" --timeout 300
+ctest --preset "$preset" -j "$jobs" --timeout 300 -LE gl
+# Pixel tests need a display: a private virtual one for the run. The GL driver that SDL
+# loads keeps a few allocations past its unloading, where the leak checker can no longer
+# name it, so leak checking is off for these (address and undefined-behaviour checks stay on).
+ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
+    xvfb-run -a -s "-screen 0 1280x720x24" \
+    ctest --preset "$preset" -j "$jobs" --timeout 300 -L gl
