@@ -35,6 +35,7 @@ std::string UsageText() {
            "  --settings PATH        settings store file, or :memory: to keep nothing\n"
            "  --data DIR             folder for the settings store and the log\n"
            "  --assets DIR           folder holding scenes/ and templates/\n"
+           "  --scene NAME           open that scene instead of the start scene\n"
            "  --screen WxH           screen size in pixels for the headless runtime\n"
            "  --dpi N                screen dots per inch\n"
            "  --device-model NAME    device model name the game sees\n"
@@ -93,6 +94,11 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
                 return false;
             }
             o.dataFolder = std::string(v);
+        } else if (arg == "--scene") {
+            if (!value(v)) {
+                return false;
+            }
+            o.scene = std::string(v);
         } else if (arg == "--assets") {
             if (!value(v)) {
                 return false;

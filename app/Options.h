@@ -28,6 +28,7 @@ struct RuntimeOptions {
     int quitAfterFrames = 0; // 0: run until closed
     std::string screenshot;  // a PNG of the last frame, written when quitting
     bool dpiGiven = false;
+    std::string scene; // the first scene; empty: the start scene
 };
 
 // Fills `options`; on a bad command line returns false with a message.

@@ -98,7 +98,7 @@ bool Runtime::Start(std::string& error) {
     }
     renderSystem_ = std::make_unique<platform::RenderSystem>(*renderer_);
     world_->AddSystem(renderSystem_.get());
-    return world_->LoadSceneNow(kStartScene, error);
+    return world_->LoadSceneNow(options_.scene.empty() ? kStartScene : options_.scene, error);
 }
 
 void Runtime::Frame(float seconds) {

@@ -44,14 +44,24 @@ void RenderSystem::Gather() {
     }
 }
 
-void RenderSystem::Render() {
-    Gather();
+FrameDesc RenderSystem::Describe() const {
     FrameDesc frame;
     frame.screen = {Screen::Width(), Screen::Height()};
     frame.cameras = cameras_;
     frame.items = items_;
     frame.lighting = lighting_;
-    renderer_.Render(frame);
+    return frame;
+}
+
+void RenderSystem::Render() {
+    Gather();
+    renderer_.Render(Describe());
+}
+
+bool RenderSystem::RenderToImage(int multiplier, Image& out) {
+    // Gathered again: the scene may have changed since the last frame was drawn.
+    Gather();
+    return renderer_.RenderToImage(Describe(), multiplier, out);
 }
 
 } // namespace platform

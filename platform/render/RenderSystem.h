@@ -7,6 +7,7 @@
 #include "platform/render/Renderer.h"
 #include "platform/scene/World.h"
 
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -19,6 +20,9 @@ public:
     RenderSystem& operator=(const RenderSystem&) = delete;
 
     void Render() override;
+    // Draws the current scene off screen at `multiplier` times the screen size (developer
+    // screenshots; SavePng writes the result); the on-screen frame is untouched.
+    bool RenderToImage(int multiplier, Image& out);
     Renderer& GetRenderer() { return renderer_; }
     Lighting& GetLighting() { return lighting_; }
     // The system drawing the running game, or null (tests without one).
@@ -26,6 +30,7 @@ public:
 
 private:
     void Gather();
+    FrameDesc Describe() const;
 
     Renderer& renderer_;
     MeshCache meshes_;

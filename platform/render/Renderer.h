@@ -78,6 +78,17 @@ public:
     // The pixels of the last frame, top row first, alpha 255. Call it after Render() and
     // before the window's buffers are swapped. False when there is nothing to read.
     virtual bool ReadPixels(Image& out) = 0;
+    // Copies the last frame (same timing as ReadPixels) into a new RGB texture with its full
+    // mipmap chain, ready for a material, and leaves the same pixels in `pixels` for PNG
+    // encoding. The caller owns the texture and frees it with DestroyTexture. A null handle
+    // and an empty image, with a log line, when there is nothing to read.
+    virtual TextureHandle CaptureScreenTexture(Image& pixels) = 0;
+    // Draws the frame again off screen at `multiplier` times its screen size and reads it
+    // back into `out` (top row first, alpha 255). The on-screen picture, ReadPixels and
+    // LastFrameStats stay those of the last Render(). A multiplier the device cannot hold
+    // is lowered to the largest it can, and one below 1 is taken as 1, each with a warning.
+    // False, with an error logged, when the frame has no size or the drawing fails.
+    virtual bool RenderToImage(const FrameDesc& frame, int multiplier, Image& out) = 0;
     virtual FrameStats LastFrameStats() const = 0;
 };
 

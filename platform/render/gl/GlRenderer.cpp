@@ -8,6 +8,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/log/Log.h"
+#include "platform/render/Capture.h"
 
 namespace platform {
 namespace {
@@ -135,18 +136,46 @@ GLuint LinkProgram(GLuint vertex, GLuint fragment) {
     return program;
 }
 
-GLuint MakeTexture(int width, int height, const std::uint8_t* rgba) {
+// A texture with its full mipmap chain, from tightly packed rows in the given format.
+GLuint MakeTexture(int width, int height, const std::uint8_t* pixels,
+                   GLint internalFormat = GL_RGBA8, GLenum format = GL_RGBA) {
     GLuint texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexImage2D(GL_TEXTURE_2D, 0, internalFormat, width, height, 0, format, GL_UNSIGNED_BYTE,
+                 pixels);
     glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return texture;
+}
+
+// Levels in a full mipmap chain: halving down to 1 x 1.
+int MipLevelCount(glm::ivec2 size) {
+    int levels = 1;
+    for (int longest = std::max(size.x, size.y); longest > 1; longest /= 2) {
+        ++levels;
+    }
+    return levels;
+}
+
+void DropGlErrors() {
+    while (glGetError() != GL_NO_ERROR) {
+        // Errors left by earlier calls would be taken for the next call's.
+    }
+}
+
+void MakeOpaque(Image& image) {
+    for (std::size_t i = 3; i < image.rgba.size(); i += 4) {
+        image.rgba[i] = 255;
+    }
+}
+
+std::string SizeText(glm::ivec2 size) {
+    return std::to_string(size.x) + " x " + std::to_string(size.y);
 }
 
 bool ContextIsRecentEnough() {
@@ -278,7 +307,13 @@ TextureHandle GlRenderer::CreateTexture(const Image& image) {
         Log::Error("render: texture refused, the image has no pixels or the wrong size");
         return {};
     }
-    textures_.push_back(MakeTexture(image.width, image.height, image.rgba.data()));
+    return AddTexture(MakeTexture(image.width, image.height, image.rgba.data()),
+                      {image.width, image.height});
+}
+
+TextureHandle GlRenderer::AddTexture(std::uint32_t name, glm::ivec2 size) {
+    textures_.push_back(name);
+    textureSizes_.push_back(size);
     return {static_cast<std::uint32_t>(textures_.size() - 1)};
 }
 
@@ -440,32 +475,168 @@ bool GlRenderer::ReadPixels(Image& out) {
     if (screen_.x <= 0 || screen_.y <= 0) {
         return false;
     }
-    out.width = screen_.x;
-    out.height = screen_.y;
-    const std::size_t row = static_cast<std::size_t>(screen_.x) * 4;
-    out.rgba.resize(row * static_cast<std::size_t>(screen_.y));
-    while (glGetError() != GL_NO_ERROR) {
-        // Drop errors left by earlier calls so the check below is about this read alone.
+    if (!ReadFramebuffer(screen_, true, out)) {
+        return false;
     }
+    MakeOpaque(out);
+    return true;
+}
+
+bool GlRenderer::ReadFramebuffer(glm::ivec2 size, bool bottomRowFirst, Image& out) {
+    out.width = size.x;
+    out.height = size.y;
+    const std::size_t row = static_cast<std::size_t>(size.x) * 4;
+    out.rgba.resize(row * static_cast<std::size_t>(size.y));
+    DropGlErrors();
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, screen_.x, screen_.y, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    glReadPixels(0, 0, size.x, size.y, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
     if (glGetError() != GL_NO_ERROR) {
         Log::Error("render: reading the frame back failed");
         return false;
     }
-    // GL gives the bottom row first; images keep the top row first.
+    if (!bottomRowFirst) {
+        return true;
+    }
+    // GL gives a framebuffer's bottom row first; images keep the top row first.
     rowScratch_.resize(row);
-    for (int y = 0; y < screen_.y / 2; ++y) {
+    for (int y = 0; y < size.y / 2; ++y) {
         std::uint8_t* top = out.rgba.data() + static_cast<std::size_t>(y) * row;
-        std::uint8_t* bottom = out.rgba.data() + static_cast<std::size_t>(screen_.y - 1 - y) * row;
+        std::uint8_t* bottom = out.rgba.data() + static_cast<std::size_t>(size.y - 1 - y) * row;
         std::copy(top, top + row, rowScratch_.begin());
         std::copy(bottom, bottom + row, top);
         std::copy(rowScratch_.begin(), rowScratch_.end(), bottom);
     }
-    for (std::size_t i = 3; i < out.rgba.size(); i += 4) {
-        out.rgba[i] = 255;
-    }
     return true;
+}
+
+TextureHandle GlRenderer::CaptureScreenTexture(Image& pixels) {
+    if (!ReadPixels(pixels)) {
+        pixels = {};
+        Log::Error("render: no frame has been drawn yet, nothing to capture into a texture");
+        return {};
+    }
+    // The texture is uploaded from the pixels read, not copied inside GL, because the copy
+    // would land bottom row first and textures here keep the top row first. A screen's alpha
+    // means nothing, so the texture keeps RGB only.
+    std::vector<std::uint8_t> rgb(pixels.rgba.size() / 4 * 3);
+    for (std::size_t from = 0, to = 0; from < pixels.rgba.size(); from += 4, to += 3) {
+        std::copy_n(pixels.rgba.begin() + static_cast<std::ptrdiff_t>(from), 3,
+                    rgb.begin() + static_cast<std::ptrdiff_t>(to));
+    }
+    return AddTexture(MakeTexture(pixels.width, pixels.height, rgb.data(), GL_RGB8, GL_RGB),
+                      {pixels.width, pixels.height});
+}
+
+glm::ivec2 GlRenderer::MaxOffscreenSize() const {
+    GLint renderbuffer = 0;
+    GLint viewport[2] = {0, 0};
+    glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
+    return {std::min(renderbuffer, viewport[0]), std::min(renderbuffer, viewport[1])};
+}
+
+bool GlRenderer::RenderToImage(const FrameDesc& frame, int multiplier, Image& out) {
+    if (frame.screen.x <= 0 || frame.screen.y <= 0) {
+        out = {};
+        Log::Error("render: cannot capture a frame with no size");
+        return false;
+    }
+    const int m = ClampCaptureMultiplier(frame.screen, multiplier, MaxOffscreenSize());
+    FrameDesc scaled = frame;
+    scaled.screen = frame.screen * m;
+    // What the on-screen frame left bound and measured, put back afterwards so the window's
+    // picture, ReadPixels and the stats stay those of the last Render().
+    GLint drawFramebuffer = 0;
+    GLint readFramebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const glm::ivec2 screen = screen_;
+    const FrameStats stats = stats_;
+    const bool ok = DrawOffscreen(scaled, out);
+    screen_ = screen;
+    stats_ = stats;
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    if (!ok) {
+        out = {};
+    }
+    return ok;
+}
+
+bool GlRenderer::DrawOffscreen(const FrameDesc& frame, Image& out) {
+    const glm::ivec2 size = frame.screen;
+    GLuint framebuffer = 0;
+    GLuint color = 0;
+    GLuint depth = 0;
+    DropGlErrors();
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const GLenum error = glGetError();
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    bool ok = error == GL_NO_ERROR && status == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok) {
+        Log::Error("render: cannot make a " + SizeText(size) + " off-screen frame (" +
+                   (error == GL_OUT_OF_MEMORY ? std::string("out of memory")
+                                              : "framebuffer status " + std::to_string(status)) +
+                   ")");
+    } else {
+        Render(frame);
+        ok = ReadFramebuffer(size, true, out);
+        MakeOpaque(out);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteFramebuffers(1, &framebuffer);
+    return ok;
+}
+
+bool GlRenderer::ReadTexture(TextureHandle texture, int level, Image& out) {
+    out = {};
+    const std::uint32_t id = texture.id;
+    if (id == 0 || id >= textures_.size() || textures_[id] == 0) {
+        Log::Error("render: cannot read texture " + std::to_string(id) + ", it does not exist");
+        return false;
+    }
+    const glm::ivec2 base = textureSizes_[id];
+    if (level < 0 || level >= MipLevelCount(base)) {
+        Log::Error("render: texture " + std::to_string(id) + " of " + SizeText(base) +
+                   " has no mipmap level " + std::to_string(level));
+        return false;
+    }
+    const glm::ivec2 size = glm::max(glm::ivec2(base.x >> level, base.y >> level), 1);
+    GLint previous = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
+    GLuint framebuffer = 0;
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures_[id],
+                           level);
+    bool ok = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok) {
+        Log::Error("render: texture " + std::to_string(id) + " cannot be read back");
+    } else {
+        // Texture rows are stored top row first already, so no flip.
+        ok = ReadFramebuffer(size, false, out);
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glDeleteFramebuffers(1, &framebuffer);
+    if (!ok) {
+        out = {};
+    }
+    return ok;
 }
 
 } // namespace platform

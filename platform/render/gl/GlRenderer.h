@@ -6,6 +6,9 @@
 //
 // One program draws everything: per-instance world matrices come from one streamed instance
 // buffer, so a group of equal mesh and material is one glDrawElementsInstanced call.
+//
+// Off-screen captures draw into a framebuffer object made for the capture and freed after
+// it, then put back the framebuffer and viewport that were bound before.
 
 #include <cstdint>
 #include <memory>
@@ -30,7 +33,16 @@ public:
     void DestroyTexture(TextureHandle texture) override;
     void Render(const FrameDesc& frame) override;
     bool ReadPixels(Image& out) override;
+    TextureHandle CaptureScreenTexture(Image& pixels) override;
+    bool RenderToImage(const FrameDesc& frame, int multiplier, Image& out) override;
     FrameStats LastFrameStats() const override { return stats_; }
+
+    // One mipmap level of a texture read back, top row first, alpha 255 for RGB textures;
+    // for tests and capture tools. False, with a log line, for an unknown texture or a level
+    // past the end of its chain.
+    bool ReadTexture(TextureHandle texture, int level, Image& out);
+    // The largest off-screen picture this context can draw, in pixels per axis.
+    glm::ivec2 MaxOffscreenSize() const;
 
 private:
     struct GlMesh {
@@ -63,6 +75,9 @@ private:
     void DrawBatches(std::span<const DrawBatch> batches);
     void ApplyMaterial(const Material& material);
     void PointInstances(std::uint32_t firstInstance);
+    TextureHandle AddTexture(std::uint32_t name, glm::ivec2 size);
+    bool ReadFramebuffer(glm::ivec2 size, bool bottomRowFirst, Image& out);
+    bool DrawOffscreen(const FrameDesc& frame, Image& out);
 
     std::uint32_t program_ = 0;
     Uniforms uniforms_;
@@ -71,7 +86,8 @@ private:
     std::uint32_t whiteTexture_ = 0;
     std::vector<MeshInfo> meshInfo_{1};
     std::vector<GlMesh> meshes_{1};
-    std::vector<std::uint32_t> textures_{0}; // GL names by handle id; 0 = freed
+    std::vector<std::uint32_t> textures_{0};       // GL names by handle id; 0 = freed
+    std::vector<glm::ivec2> textureSizes_{{0, 0}}; // level 0, by handle id
     std::vector<std::uint32_t> cameraOrder_;
     std::vector<std::uint8_t> rowScratch_;
     RenderQueue queue_;

@@ -3,8 +3,22 @@
 #include <algorithm>
 
 #include "platform/log/Log.h"
+#include "platform/render/Capture.h"
 
 namespace platform {
+namespace {
+
+// An opaque black picture of the given size.
+void FillBlack(glm::ivec2 size, Image& out) {
+    out.width = size.x;
+    out.height = size.y;
+    out.rgba.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y) * 4, 0);
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4) {
+        out.rgba[i] = 255;
+    }
+}
+
+} // namespace
 
 MeshHandle NullRenderer::CreateMesh(const MeshData& mesh) {
     if (!mesh.IsValid()) {
@@ -46,19 +60,38 @@ bool NullRenderer::ReadPixels(Image& out) {
     if (screen_.x <= 0 || screen_.y <= 0) {
         return false;
     }
-    out.width = screen_.x;
-    out.height = screen_.y;
-    out.rgba.assign(static_cast<std::size_t>(screen_.x) * static_cast<std::size_t>(screen_.y) * 4,
-                    0);
-    for (std::size_t i = 3; i < out.rgba.size(); i += 4) {
-        out.rgba[i] = 255;
+    FillBlack(screen_, out);
+    return true;
+}
+
+TextureHandle NullRenderer::CaptureScreenTexture(Image& pixels) {
+    if (!ReadPixels(pixels)) {
+        pixels = {};
+        Log::Error("render: no frame has been drawn yet, nothing to capture into a texture");
+        return {};
     }
+    return CreateTexture(pixels);
+}
+
+bool NullRenderer::RenderToImage(const FrameDesc& frame, int multiplier, Image& out) {
+    if (frame.screen.x <= 0 || frame.screen.y <= 0) {
+        out = {};
+        Log::Error("render: cannot capture a frame with no size");
+        return false;
+    }
+    const int m =
+        ClampCaptureMultiplier(frame.screen, multiplier, {kMaxOffscreenSize, kMaxOffscreenSize});
+    FillBlack(frame.screen * m, out);
     return true;
 }
 
 int NullRenderer::LiveMeshes() const {
     return static_cast<int>(
         std::count_if(meshes_.begin(), meshes_.end(), [](const MeshInfo& m) { return m.live; }));
+}
+
+int NullRenderer::LiveTextures() const {
+    return static_cast<int>(std::count(textures_.begin(), textures_.end(), true));
 }
 
 } // namespace platform

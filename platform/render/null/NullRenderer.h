@@ -1,7 +1,9 @@
 #pragma once
 // The headless renderer: takes meshes, textures and frames and draws nothing, so the game
 // runs without a window. Camera maths lives outside the renderer (CameraMath.h), so screen
-// rays still work. Screen captures come back black at the last frame's size.
+// rays still work. Screen captures come back black at the last frame's size (times the
+// multiplier off screen), and a captured texture is a real handle, so the game's capture
+// and share flows run headless.
 
 #include <vector>
 
@@ -18,10 +20,16 @@ public:
     void DestroyTexture(TextureHandle texture) override;
     void Render(const FrameDesc& frame) override;
     bool ReadPixels(Image& out) override;
+    TextureHandle CaptureScreenTexture(Image& pixels) override;
+    bool RenderToImage(const FrameDesc& frame, int multiplier, Image& out) override;
     FrameStats LastFrameStats() const override { return stats_; }
 
     // Meshes created and not destroyed, for leak checks in tests.
     int LiveMeshes() const;
+    // Textures created (captures included) and not destroyed, for leak checks in tests.
+    int LiveTextures() const;
+    // Off-screen captures are held to this size per axis, as a small device would.
+    static constexpr int kMaxOffscreenSize = 8192;
 
 private:
     std::vector<MeshInfo> meshes_{1};

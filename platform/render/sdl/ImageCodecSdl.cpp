@@ -1,4 +1,5 @@
 #include <cstring>
+#include <vector>
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -32,6 +33,69 @@ bool CopySurface(SDL_Surface* decoded, Image& out) {
     return true;
 }
 
+// Lends the image's pixels to SDL as a surface; SDL only reads them while saving, so the
+// cast that drops const for its C interface is safe. Null, with a log line, on failure.
+SDL_Surface* WrapPixels(const Image& image) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(image.rgba.data()), image.width, image.height, 32,
+        image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (surface == nullptr) {
+        Log::Error(std::string("image: cannot wrap pixels for saving: ") + SDL_GetError());
+    }
+    return surface;
+}
+
+// An SDL stream that appends to a byte vector, so the PNG writer can target memory of any
+// size. Seeking is supported because writers may go back to patch a header.
+struct VectorStream {
+    std::vector<std::uint8_t>* bytes = nullptr;
+    std::size_t position = 0;
+};
+
+VectorStream& StreamOf(SDL_RWops* rw) {
+    return *static_cast<VectorStream*>(rw->hidden.unknown.data1);
+}
+
+Sint64 StreamSize(SDL_RWops* rw) {
+    return static_cast<Sint64>(StreamOf(rw).bytes->size());
+}
+
+Sint64 StreamSeek(SDL_RWops* rw, Sint64 offset, int whence) {
+    VectorStream& s = StreamOf(rw);
+    Sint64 base = 0;
+    if (whence == RW_SEEK_CUR) {
+        base = static_cast<Sint64>(s.position);
+    } else if (whence == RW_SEEK_END) {
+        base = static_cast<Sint64>(s.bytes->size());
+    }
+    const Sint64 target = base + offset;
+    if (target < 0) {
+        return SDL_SetError("seek before the start of the stream");
+    }
+    s.position = static_cast<std::size_t>(target);
+    return target;
+}
+
+size_t StreamRead(SDL_RWops*, void*, size_t, size_t) {
+    return 0;
+}
+
+size_t StreamWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+    VectorStream& s = StreamOf(rw);
+    const std::size_t n = size * count;
+    if (s.bytes->size() < s.position + n) {
+        s.bytes->resize(s.position + n);
+    }
+    std::memcpy(s.bytes->data() + s.position, data, n);
+    s.position += n;
+    return count;
+}
+
+int StreamClose(SDL_RWops* rw) {
+    SDL_FreeRW(rw);
+    return 0;
+}
+
 } // namespace
 
 bool DecodeImage(std::span<const std::uint8_t> bytes, Image& out) {
@@ -60,17 +124,43 @@ bool LoadImageFile(const std::string& path, Image& out) {
     return CopySurface(decoded, out);
 }
 
+std::vector<std::uint8_t> EncodePng(const Image& image) {
+    std::vector<std::uint8_t> bytes;
+    if (!image.IsValid()) {
+        Log::Error("image: not encoding, the image has no pixels or the wrong size");
+        return bytes;
+    }
+    SDL_Surface* surface = WrapPixels(image);
+    SDL_RWops* rw = surface != nullptr ? SDL_AllocRW() : nullptr;
+    if (rw == nullptr) {
+        SDL_FreeSurface(surface);
+        return bytes;
+    }
+    VectorStream stream{&bytes, 0};
+    rw->size = StreamSize;
+    rw->seek = StreamSeek;
+    rw->read = StreamRead;
+    rw->write = StreamWrite;
+    rw->close = StreamClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &stream;
+    const int result = IMG_SavePNG_RW(surface, rw, 1);
+    SDL_FreeSurface(surface);
+    if (result != 0) {
+        Log::Error(std::string("image: cannot encode a ") + std::to_string(image.width) + " x " +
+                   std::to_string(image.height) + " PNG: " + IMG_GetError());
+        bytes.clear();
+    }
+    return bytes;
+}
+
 bool SavePng(const Image& image, const std::string& path) {
     if (!image.IsValid()) {
         Log::Error("image: not saving \"" + path + "\", the image has no pixels or the wrong size");
         return false;
     }
-    // SDL only reads the pixels here, the cast drops const for its C interface.
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint8_t*>(image.rgba.data()), image.width, image.height, 32,
-        image.width * 4, SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface = WrapPixels(image);
     if (surface == nullptr) {
-        Log::Error(std::string("image: cannot wrap pixels for saving: ") + SDL_GetError());
         return false;
     }
     const int result = IMG_SavePNG(surface, path.c_str());

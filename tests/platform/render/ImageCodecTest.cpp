@@ -53,6 +53,37 @@ TEST_F(ImageCodecTest, PngRoundTripKeepsEveryPixelAndAlpha) {
     EXPECT_EQ(fromMemory.rgba, original.rgba);
 }
 
+// Big enough that the encoder writes in several pieces, with every channel varying.
+Image Gradient(int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.rgba.insert(image.rgba.end(),
+                              {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                               static_cast<std::uint8_t>((x * 7 + y * 13) & 0xFF),
+                               static_cast<std::uint8_t>(255 - (x ^ y))});
+        }
+    }
+    return image;
+}
+
+TEST_F(ImageCodecTest, EncodedPngDecodesToTheSamePixels) {
+    for (const Image& original : {Checker(), Gradient(301, 203)}) {
+        const std::vector<std::uint8_t> bytes = EncodePng(original);
+        ASSERT_GT(bytes.size(), 8u);
+        EXPECT_EQ(bytes[1], 'P');
+        EXPECT_EQ(bytes[2], 'N');
+        EXPECT_EQ(bytes[3], 'G');
+        Image decoded;
+        ASSERT_TRUE(DecodeImage(bytes, decoded));
+        EXPECT_EQ(decoded.width, original.width);
+        EXPECT_EQ(decoded.height, original.height);
+        EXPECT_EQ(decoded.rgba, original.rgba);
+    }
+}
+
 TEST_F(ImageCodecTest, BadInputIsLoggedAndLeavesTheImageEmpty) {
     LogCapture log;
     Image out = Checker();
@@ -72,6 +103,8 @@ TEST_F(ImageCodecTest, BadInputIsLoggedAndLeavesTheImageEmpty) {
     EXPECT_FALSE(SavePng(wrongSize, (dir_ / "bad.png").string()));
     EXPECT_TRUE(log.Contains("not saving", LogLevel::Error));
     EXPECT_FALSE(std::filesystem::exists(dir_ / "bad.png"));
+    EXPECT_TRUE(EncodePng(wrongSize).empty());
+    EXPECT_TRUE(log.Contains("not encoding", LogLevel::Error));
 }
 
 } // namespace

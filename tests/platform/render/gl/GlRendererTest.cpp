@@ -1,6 +1,7 @@
 // Pixel tests of the OpenGL renderer. They need a display (run them under xvfb-run -a) and
 // skip, saying so, when none can be opened.
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "platform/log/Log.h"
+#include "platform/render/Capture.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/gl/GlOffscreenContext.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -274,6 +277,171 @@ TEST_F(GlRendererTest, CaptureSavesWhatWasDrawn) {
     EXPECT_EQ(loaded.rgba, image.rgba);
     ExpectColor(loaded, 1, 1, {0.5f, 0.0f, 0.25f});
     ExpectColor(loaded, kWidth / 2, kHeight / 2, {1, 1, 1});
+}
+
+// Three flat areas from three cameras' clear colours: red everywhere, a green strip down the
+// right quarter and a blue block in the top-left, so orientation and averaging both show.
+std::vector<CameraView> ColourAreas() {
+    std::vector<CameraView> cameras(3);
+    cameras[0].params.clearColor = {1, 0, 0, 1};
+    cameras[1].params.depth = 1;
+    cameras[1].params.viewport = {0.75f, 0.0f, 0.25f, 1.0f};
+    cameras[1].params.clearColor = {0, 1, 0, 1};
+    cameras[2].params.depth = 2;
+    cameras[2].params.viewport = {0.0f, 0.5f, 0.25f, 0.5f};
+    cameras[2].params.clearColor = {0, 0, 1, 1};
+    return cameras;
+}
+
+// The same image with the alpha bytes dropped, for comparing against RGB textures.
+std::vector<std::uint8_t> Rgb(const Image& image) {
+    std::vector<std::uint8_t> rgb;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        rgb.insert(rgb.end(), image.rgba.begin() + static_cast<std::ptrdiff_t>(i),
+                   image.rgba.begin() + static_cast<std::ptrdiff_t>(i + 3));
+    }
+    return rgb;
+}
+
+TEST_F(GlRendererTest, ScreenTextureHoldsTheFrameWithItsMipmaps) {
+    const std::vector<CameraView> cameras = ColourAreas();
+    const Image screen = Draw(cameras);
+    Image pixels;
+    const TextureHandle texture = renderer_->CaptureScreenTexture(pixels);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(pixels.rgba, screen.rgba);
+
+    Image level;
+    ASSERT_TRUE(renderer_->ReadTexture(texture, 0, level));
+    ASSERT_EQ(level.width, kWidth);
+    EXPECT_EQ(Rgb(level), Rgb(screen));
+    // Level 1 is half the size with the areas where they were.
+    ASSERT_TRUE(renderer_->ReadTexture(texture, 1, level));
+    ASSERT_EQ(level.width, kWidth / 2);
+    ASSERT_EQ(level.height, kHeight / 2);
+    ExpectColor(level, 2, level.height - 3, {0, 0, 1});
+    ExpectColor(level, 2, 2, {1, 0, 0});
+    ExpectColor(level, level.width - 3, 2, {0, 1, 0});
+    // The last level, 1 x 1 for 160 x 120, averages the three areas by their shares of the
+    // screen (5/8 red, 1/4 green, 1/8 blue); the halving of odd sizes on the way is
+    // approximate, hence the tolerance.
+    ASSERT_TRUE(renderer_->ReadTexture(texture, 7, level));
+    ASSERT_EQ(level.width, 1);
+    ASSERT_EQ(level.height, 1);
+    ExpectColor(level, 0, 0, {0.625f, 0.25f, 0.125f}, 30);
+    LogCapture log;
+    EXPECT_FALSE(renderer_->ReadTexture(texture, 8, level));
+    EXPECT_TRUE(log.Contains("has no mipmap level 8", LogLevel::Error));
+
+    // Drawn on a quad filling the next frame, the capture shows the right way up.
+    Material pictured{{1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, false};
+    pictured.texture = texture;
+    items_ = {
+        {quad_, &pictured, glm::scale(glm::translate(glm::mat4(1), {0, 0, 1}), {1.6f, 1.2f, 1})}};
+    const Image redrawn = Draw();
+    ExpectColor(redrawn, 20, kHeight - 20, {0, 0, 1});
+    ExpectColor(redrawn, 20, 20, {1, 0, 0});
+    ExpectColor(redrawn, kWidth / 2, kHeight - 20, {1, 0, 0});
+    ExpectColor(redrawn, kWidth - 10, kHeight / 2, {0, 1, 0});
+    renderer_->DestroyTexture(texture);
+    EXPECT_FALSE(renderer_->ReadTexture(texture, 0, level));
+}
+
+// Lit and transparent shapes, fog and two viewports: everything the multiplier must scale.
+class GlOffscreenTest : public GlRendererTest {
+protected:
+    void SetUp() override {
+        GlRendererTest::SetUp();
+        cameras_.resize(2);
+        cameras_[0].params.clearColor = {0.1f, 0.2f, 0.3f, 1};
+        cameras_[0].params.fog = Fog::Reaching({0.1f, 0.2f, 0.3f}, 0.5f, 20.0f);
+        cameras_[1].params.depth = 1;
+        cameras_[1].params.viewport = {0.6f, 0.6f, 0.4f, 0.4f};
+        cameras_[1].params.clearColor = {0.9f, 0.9f, 0.2f, 1};
+        items_ = {{box_, &orange_, BoxFacing(-1, 0, 5, 2)},
+                  {box_, &orange_, BoxFacing(1.5f, -0.5f, 12, 3)},
+                  {quad_, &veil_, glm::scale(glm::translate(glm::mat4(1), {0, 0, 4}), {2, 1, 1})}};
+    }
+
+    FrameDesc Frame() const { return {{kWidth, kHeight}, cameras_, items_, lighting_}; }
+
+    // The share of pixels where the 2 x 2 average of big differs from small by more than a
+    // few levels; only edges of shapes may differ, where a pixel of small is partly covered.
+    static double MismatchedShare(const Image& small, const Image& big) {
+        int mismatched = 0;
+        for (int y = 0; y < small.height; ++y) {
+            for (int x = 0; x < small.width; ++x) {
+                for (int c = 0; c < 3; ++c) {
+                    const int sum = big.Pixel(2 * x, 2 * y)[c] + big.Pixel(2 * x + 1, 2 * y)[c] +
+                                    big.Pixel(2 * x, 2 * y + 1)[c] +
+                                    big.Pixel(2 * x + 1, 2 * y + 1)[c];
+                    if (std::abs(sum / 4 - small.Pixel(x, y)[c]) > 6) {
+                        ++mismatched;
+                        break;
+                    }
+                }
+            }
+        }
+        return static_cast<double>(mismatched) / (small.width * small.height);
+    }
+
+    std::vector<CameraView> cameras_;
+    Material orange_{{0.8f, 0.4f, 0.2f, 1.0f}};
+    Material veil_{{0.2f, 0.8f, 1.0f, 0.5f}, 0.0f, false, true};
+};
+
+TEST_F(GlOffscreenTest, TwiceTheSizeShowsTheSamePictureAndLeavesTheScreenAlone) {
+    const Image screen = Draw(cameras_);
+    const FrameStats stats = renderer_->LastFrameStats();
+    Image big;
+    ASSERT_TRUE(renderer_->RenderToImage(Frame(), 2, big));
+    ASSERT_EQ(big.width, 2 * kWidth);
+    ASSERT_EQ(big.height, 2 * kHeight);
+    EXPECT_LT(MismatchedShare(screen, big), 0.03);
+    // Away from edges the colours agree outright: the near box, the veil, the small view.
+    ExpectColor(big, kWidth, kHeight, glm::vec3(At(screen, kWidth / 2, kHeight / 2)) / 255.0f);
+    ExpectColor(big, 2 * kWidth - 6, 2 * kHeight - 6,
+                glm::vec3(At(screen, kWidth - 3, kHeight - 3)) / 255.0f);
+    ExpectColor(big, 40, 20, glm::vec3(At(screen, 20, 10)) / 255.0f);
+
+    Image after;
+    ASSERT_TRUE(renderer_->ReadPixels(after));
+    EXPECT_EQ(after.rgba, screen.rgba);
+    EXPECT_EQ(renderer_->LastFrameStats().drawCalls, stats.drawCalls);
+    // The next on-screen frame draws where it should, at the window's size.
+    EXPECT_EQ(Draw(cameras_).rgba, screen.rgba);
+}
+
+TEST_F(GlOffscreenTest, AtMultiplierOneOrBelowItIsTheScreenFrameExactly) {
+    const Image screen = Draw(cameras_);
+    for (const int multiplier : {1, 0}) {
+        Image same;
+        ASSERT_TRUE(renderer_->RenderToImage(Frame(), multiplier, same));
+        EXPECT_EQ(same.width, kWidth);
+        EXPECT_EQ(same.rgba, screen.rgba) << "multiplier " << multiplier;
+    }
+    LogCapture log;
+    Image none;
+    EXPECT_FALSE(renderer_->RenderToImage({{0, 0}, cameras_, items_, lighting_}, 2, none));
+    EXPECT_TRUE(log.Contains("no size", LogLevel::Error));
+}
+
+TEST_F(GlOffscreenTest, TheLimitIsTheDevicesAndCaptureToFileWritesTheBigPicture) {
+    const glm::ivec2 limit = renderer_->MaxOffscreenSize();
+    EXPECT_GE(limit.x, 2048); // both GL 3.3 and GLES 3.0 promise at least this
+    EXPECT_GE(limit.y, 2048);
+    Draw(cameras_);
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("render-capture-x3-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(CaptureToFile(*renderer_, Frame(), path.string(), 3));
+    Image loaded;
+    ASSERT_TRUE(LoadImageFile(path.string(), loaded));
+    std::filesystem::remove(path);
+    EXPECT_EQ(loaded.width, 3 * kWidth);
+    EXPECT_EQ(loaded.height, 3 * kHeight);
+    Image big;
+    ASSERT_TRUE(renderer_->RenderToImage(Frame(), 3, big));
+    EXPECT_EQ(loaded.rgba, big.rgba);
 }
 
 } // namespace
