@@ -1,6 +1,7 @@
 #include "app/DesktopApp.h"
 
 #include "app/Runtime.h"
+#include "platform/input/sdl/SdlInput.h"
 #include "platform/log/Log.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -117,10 +118,12 @@ private:
     Uint64 last_;
 };
 
-// Handles the window's own events; false once the game should close.
-bool PumpEvents(Runtime& runtime, SDL_Window* window) {
+// Hands every event to the input layer and handles the window's own; false once the game
+// should close.
+bool PumpEvents(Runtime& runtime, SDL_Window* window, platform::SdlInput& input) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
+        input.HandleEvent(e);
         switch (e.type) {
         case SDL_QUIT:
             return false;
@@ -176,6 +179,13 @@ int RunDesktop(const RuntimeOptions& options) {
             return 1;
         }
         runtime.UseRenderer(std::move(renderer));
+        auto input = std::make_unique<platform::SdlInput>();
+        platform::SdlInput& sdlInput = *input;
+        int pointsW = 0;
+        int pointsH = 0;
+        SDL_GetWindowSize(window.window, &pointsW, &pointsH);
+        sdlInput.SetWindowSize(pointsW, pointsH);
+        runtime.UseInput(std::move(input));
         if (!runtime.Start(error)) {
             std::cerr << "skyreach: " << error << "\n";
             SDL_Quit();
@@ -183,7 +193,7 @@ int RunDesktop(const RuntimeOptions& options) {
         }
         FrameClock clock(options.maxFps);
         int frames = 0;
-        while (PumpEvents(runtime, window.window)) {
+        while (PumpEvents(runtime, window.window, sdlInput)) {
             UpdateScreenFacts(window.window, options);
             runtime.Frame(clock.Next());
             ++frames;

@@ -2,6 +2,7 @@
 
 #include "BuildConfig.h"
 #include "platform/device/Device.h"
+#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/render/RenderTypes.h"
@@ -42,9 +43,17 @@ void Runtime::UseRenderer(std::unique_ptr<platform::Renderer> renderer) {
     renderer_ = std::move(renderer);
 }
 
+void Runtime::UseInput(std::unique_ptr<platform::InputBackend> input) {
+    input_ = std::move(input);
+    scripted_ = nullptr;
+}
+
 Runtime::~Runtime() {
     Quit();
     world_.reset();
+    platform::Input::SetBackend(nullptr);
+    inputSystem_.reset();
+    input_.reset();
     renderSystem_.reset();
     renderer_.reset();
     loader_.reset();
@@ -93,6 +102,14 @@ bool Runtime::Start(std::string& error) {
     }
     world_ = std::make_unique<platform::World>();
     world_->SetSceneSource(loader_.get());
+    if (input_ == nullptr) {
+        auto scripted = std::make_unique<platform::ScriptedInput>();
+        scripted_ = scripted.get();
+        input_ = std::move(scripted);
+    }
+    platform::Input::SetBackend(input_.get());
+    inputSystem_ = std::make_unique<platform::InputSystem>(*input_);
+    world_->AddSystem(inputSystem_.get()); // first, so every step sees this frame's input
     if (renderer_ == nullptr) {
         renderer_ = std::make_unique<platform::NullRenderer>();
     }

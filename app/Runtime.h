@@ -4,6 +4,8 @@
 // with frames of 1/60 s for the tests, the benchmarks and the script driver.
 
 #include "app/Options.h"
+#include "platform/input/InputSystem.h"
+#include "platform/input/scripted/ScriptedInput.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneLoader.h"
@@ -23,6 +25,11 @@ public:
     // same camera maths and draw lists. Call before Start.
     void UseRenderer(std::unique_ptr<platform::Renderer> renderer);
     platform::Renderer& GetRenderer() { return *renderer_; }
+    // The desktop game reads SDL's events; without a backend the scripted one is used, which
+    // the driver's touch, release and key commands play into. Call before Start.
+    void UseInput(std::unique_ptr<platform::InputBackend> input);
+    // The scripted input, or null when another backend is in use.
+    platform::ScriptedInput* Scripted() { return scripted_; }
     ~Runtime();
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
@@ -49,6 +56,9 @@ private:
     std::unique_ptr<platform::World> world_;
     std::unique_ptr<platform::Renderer> renderer_;
     std::unique_ptr<platform::RenderSystem> renderSystem_;
+    std::unique_ptr<platform::InputBackend> input_;
+    platform::ScriptedInput* scripted_ = nullptr;
+    std::unique_ptr<platform::InputSystem> inputSystem_;
     bool quitDone_ = false;
 };
 

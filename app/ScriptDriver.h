@@ -8,6 +8,7 @@
 //   get OBJECT COMPONENT FIELD | set OBJECT COMPONENT FIELD VALUE
 //   static CLASS.FIELD [VALUE] | pos OBJECT | setpos OBJECT X Y Z
 //   pref get KEY | pref set KEY int|string VALUE | count NAME | timescale [V] | log
+//   touch X Y | release | key down|up NAME      (app/InputCommands.h)
 //
 // Names with spaces go in double quotes. Blank lines and lines starting with # are skipped.
 

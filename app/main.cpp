@@ -3,6 +3,7 @@
 
 #include "BuildConfig.h"
 #include "app/DesktopApp.h"
+#include "app/InputCommands.h"
 #include "app/Options.h"
 #include "app/Runtime.h"
 #include "app/ScriptDriver.h"
@@ -24,6 +25,9 @@ void OnSignal(int) {
 
 int RunScript(Runtime& runtime, const std::string& script) {
     ScriptDriver driver(runtime, std::cout);
+    if (runtime.Scripted() != nullptr) {
+        AddInputCommands(driver, *runtime.Scripted());
+    }
     int failures = 0;
     if (script == "-") {
         failures = driver.Run(std::cin);

@@ -58,7 +58,13 @@ TEST(ScriptDriver, AnswersAScriptEndToEnd) {
                                     "pref get controllerLeft\n"
                                     "setpos GamePlay 1 2.5 -3\n"
                                     "pos GamePlay\n"
-                                    "seconds 0.5\n");
+                                    "seconds 0.5\n"
+                                    "touch 100 200\n"
+                                    "frames 1\n"
+                                    "release\n"
+                                    "key down V\n"
+                                    "key up v\n"
+                                    "frames 1\n");
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(r.out, "count Loader = 1\n"
                      "count Loader = 0\n"
