@@ -1,6 +1,7 @@
 #include "app/DesktopApp.h"
 
 #include "app/Runtime.h"
+#include "platform/audio/mixer/MixerAudio.h"
 #include "platform/input/sdl/SdlInput.h"
 #include "platform/log/Log.h"
 #include "platform/render/ImageCodec.h"
@@ -186,6 +187,7 @@ int RunDesktop(const RuntimeOptions& options) {
         SDL_GetWindowSize(window.window, &pointsW, &pointsH);
         sdlInput.SetWindowSize(pointsW, pointsH);
         runtime.UseInput(std::move(input));
+        runtime.UseAudio(std::make_unique<platform::MixerAudio>(DefaultSoundsFolder()));
         if (!runtime.Start(error)) {
             std::cerr << "skyreach: " << error << "\n";
             SDL_Quit();

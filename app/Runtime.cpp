@@ -1,6 +1,7 @@
 #include "app/Runtime.h"
 
 #include "BuildConfig.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -18,10 +19,14 @@
 #ifndef SKYREACH_ASSETS_DIR
 #define SKYREACH_ASSETS_DIR "assets"
 #endif
+#ifndef SKYREACH_SOUNDS_DIR
+#define SKYREACH_SOUNDS_DIR "assets/sounds"
+#endif
 
 void RegisterAllTypes() {
     platform::TypeRegistry& registry = platform::TypeRegistry::Instance();
     platform::RegisterRenderTypes(registry);
+    platform::RegisterAudioTypes(registry);
     RegisterSessionTypes(registry);
 }
 
@@ -35,6 +40,25 @@ std::string DefaultAssetsFolder() {
         }
     }
     return SKYREACH_ASSETS_DIR;
+}
+
+std::string DefaultSoundsFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        for (const auto& candidate : {exe.parent_path() / "assets" / "sounds",
+                                      exe.parent_path().parent_path() / "assets" / "sounds"}) {
+            if (std::filesystem::exists(candidate / "click.wav", ec)) {
+                return candidate.string();
+            }
+        }
+    }
+    return SKYREACH_SOUNDS_DIR;
+}
+
+void Runtime::UseAudio(std::unique_ptr<platform::Audio> audio) {
+    audio_ = std::move(audio);
+    silent_ = nullptr;
 }
 
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {}
@@ -53,6 +77,9 @@ Runtime::~Runtime() {
     world_.reset();
     platform::Input::SetBackend(nullptr);
     inputSystem_.reset();
+    platform::Audio::SetCurrent(nullptr);
+    audioSystem_.reset();
+    audio_.reset();
     input_.reset();
     renderSystem_.reset();
     renderer_.reset();
@@ -110,6 +137,15 @@ bool Runtime::Start(std::string& error) {
     platform::Input::SetBackend(input_.get());
     inputSystem_ = std::make_unique<platform::InputSystem>(*input_);
     world_->AddSystem(inputSystem_.get()); // first, so every step sees this frame's input
+    if (audio_ == nullptr) {
+        auto silent = std::make_unique<platform::NullAudio>(DefaultSoundsFolder());
+        silent->SetRecording(true);
+        silent_ = silent.get();
+        audio_ = std::move(silent);
+    }
+    platform::Audio::SetCurrent(audio_.get());
+    audioSystem_ = std::make_unique<platform::AudioSystem>(*audio_);
+    world_->AddSystem(audioSystem_.get());
     if (renderer_ == nullptr) {
         renderer_ = std::make_unique<platform::NullRenderer>();
     }

@@ -4,6 +4,8 @@
 // with frames of 1/60 s for the tests, the benchmarks and the script driver.
 
 #include "app/Options.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/audio/null/NullAudio.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/scripted/ScriptedInput.h"
 #include "platform/render/RenderSystem.h"
@@ -28,6 +30,11 @@ public:
     // The desktop game reads SDL's events; without a backend the scripted one is used, which
     // the driver's touch, release and key commands play into. Call before Start.
     void UseInput(std::unique_ptr<platform::InputBackend> input);
+    // The desktop game plays sound through SDL_mixer; without a backend the silent one keeps
+    // the same states, recording what was played. Call before Start.
+    void UseAudio(std::unique_ptr<platform::Audio> audio);
+    // The silent audio, or null when another backend is in use.
+    platform::NullAudio* Silent() { return silent_; }
     // The scripted input, or null when another backend is in use.
     platform::ScriptedInput* Scripted() { return scripted_; }
     ~Runtime();
@@ -56,6 +63,9 @@ private:
     std::unique_ptr<platform::World> world_;
     std::unique_ptr<platform::Renderer> renderer_;
     std::unique_ptr<platform::RenderSystem> renderSystem_;
+    std::unique_ptr<platform::Audio> audio_;
+    platform::NullAudio* silent_ = nullptr;
+    std::unique_ptr<platform::AudioSystem> audioSystem_;
     std::unique_ptr<platform::InputBackend> input_;
     platform::ScriptedInput* scripted_ = nullptr;
     std::unique_ptr<platform::InputSystem> inputSystem_;
@@ -66,3 +76,5 @@ private:
 void RegisterAllTypes();
 // Where the assets are when no --assets is given: beside the program, else the source tree.
 std::string DefaultAssetsFolder();
+// Where the synthesised sounds are: beside the program, else the build tree.
+std::string DefaultSoundsFolder();

@@ -348,6 +348,18 @@ void ScriptDriver::AddCoreCommands() {
         Print("timescale = " + platform::FormatFloat(clock.TimeScale()));
         return true;
     });
+    AddCommand("sounds", [this](const Line&) {
+        platform::NullAudio* audio = runtime_.Silent();
+        if (audio == nullptr) {
+            return Fail("sounds: this run plays real sound, nothing is recorded");
+        }
+        const auto& recorded = audio->Recorded();
+        for (size_t i = soundsShown_; i < recorded.size(); ++i) {
+            Print("sound: " + recorded[i]);
+        }
+        soundsShown_ = recorded.size();
+        return true;
+    });
     AddCommand("log", [this](const Line&) {
         const auto lines = log_.Lines();
         for (size_t i = logShown_; i < lines.size(); ++i) {

@@ -8,6 +8,7 @@
 //   get OBJECT COMPONENT FIELD | set OBJECT COMPONENT FIELD VALUE
 //   static CLASS.FIELD [VALUE] | pos OBJECT | setpos OBJECT X Y Z
 //   pref get KEY | pref set KEY int|string VALUE | count NAME | timescale [V] | log
+//   sounds       (what was played, paused, resumed and stopped since the last "sounds")
 //   touch X Y | release | key down|up NAME      (app/InputCommands.h)
 //
 // Names with spaces go in double quotes. Blank lines and lines starting with # are skipped.
@@ -57,5 +58,6 @@ private:
     std::map<std::string, Command, std::less<>> commands_;
     platform::LogCapture log_;
     size_t logShown_ = 0;
+    size_t soundsShown_ = 0;
     std::string storage_;
 };

@@ -1,0 +1,73 @@
+#pragma once
+// The desktop backend over SDL_mixer. The null backend underneath keeps every source's state
+// and position; this one makes the sound follow it: one mixer channel per sounding source,
+// looping clips played with endless repeats, Pause/Resume through the channel's own pause
+// so a music continues where it was. Every change of level (start of a pause, stop, volume,
+// global pause) is a ramp of a few milliseconds applied to each sample, never a jump, so none
+// of them clicks.
+//
+// When the sound device cannot be opened (no sound card, as on a build machine) it logs one
+// warning and is the null backend and nothing more. It owns SDL_mixer's device: make one at a
+// time.
+//
+// Nothing here allocates once clips are loaded and sources made, but SDL_mixer drops a
+// channel's effects whenever it stops, so each start registers the ramp again and the
+// library allocates one small node for it: once per sound started, not per frame.
+
+#include "platform/audio/null/NullAudio.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class MixerAudio final : public NullAudio {
+public:
+    // Opens the default sound device (44.1 kHz, 16-bit stereo); SDL_AUDIODRIVER chooses the
+    // driver, "dummy" giving a device that plays into nothing in real time.
+    explicit MixerAudio(std::string soundFolder);
+    ~MixerAudio() override;
+    MixerAudio(const MixerAudio&) = delete;
+    MixerAudio& operator=(const MixerAudio&) = delete;
+
+    bool DeviceOpen() const;
+
+    // Decodes the clip into the device's format once, on top of the null backend's reading.
+    SoundClip LoadClip(std::string_view name) override;
+    SoundSource CreateSource(SoundClip clip) override;
+    void DestroySource(SoundSource source) override;
+    void Play(SoundSource source) override;
+    void Resume(SoundSource source) override;
+    void Pause(SoundSource source) override;
+    void Stop(SoundSource source) override;
+    void SetVolume(SoundSource source, float volume) override;
+    void SetGlobalPause(bool paused) override;
+    void SetMasterVolume(float volume) override;
+    // Also finishes what the sound thread has ramped down: pauses channels that have gone
+    // silent for a pause, frees those that have faded out after a stop.
+    void Update(double realSeconds) override;
+
+    // Mixer channels now sounding or fading out, for tests and a debug overlay.
+    int ChannelsInUse() const;
+
+    // Records the device's mixed output (interleaved 16-bit stereo) for up to `seconds`,
+    // for tests that listen to what was really played. The buffer is made here, once.
+    void StartCapture(double seconds);
+    std::vector<std::int16_t> StopCapture();
+
+private:
+    struct Device;
+
+    void Sync(int slot);
+    void StartChannel(int slot);
+    void ReleaseChannel(int slot);
+    void DetachChannel(int slot);
+    void SyncAll();
+    void ReapChannels(double seconds);
+
+    std::unique_ptr<Device> device_;
+};
+
+} // namespace platform
