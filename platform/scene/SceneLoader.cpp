@@ -89,6 +89,7 @@ private:
     }
     bool ReadPlacement(const Json& j, GameObject& o, const std::string& path, std::string& error);
     bool AddComponents(const Json& j, GameObject& o, const std::string& path, std::string& error);
+    bool BuildCopy(const Json& j, GameObject* parent, const std::string& path, std::string& error);
     GameObject* MakeObject(std::string name, GameObject* parent);
 
     std::string label_;
@@ -127,8 +128,8 @@ bool ReadVec3(const Json& j, glm::vec3& out) {
 
 bool FileBuilder::ReadPlacement(const Json& j, GameObject& o, const std::string& path,
                                 std::string& error) {
-    static const char* kKeys[] = {"name",     "tag",   "layer",      "active",  "position",
-                                  "rotation", "scale", "components", "children"};
+    static const char* kKeys[] = {"name",     "tag",   "layer",      "active",   "position",
+                                  "rotation", "scale", "components", "children", "template"};
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (std::none_of(std::begin(kKeys), std::end(kKeys),
                          [&](const char* k) { return it.key() == k; })) {
@@ -226,6 +227,9 @@ bool FileBuilder::BuildObject(const Json& j, GameObject* parent, const std::stri
     }
     const std::string name = j["name"].get<std::string>();
     const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    if (j.contains("template")) {
+        return BuildCopy(j, parent, path, error);
+    }
     GameObject* o = MakeObject(name, parent);
     if (parent == nullptr) {
         roots_.push_back(o);
@@ -246,6 +250,48 @@ bool FileBuilder::BuildObject(const Json& j, GameObject* parent, const std::stri
         }
     }
     // Switched off last, so that building the children saw an ordinary parent.
+    if (j.contains("active")) {
+        if (!j["active"].is_boolean()) {
+            error = Fail(path, "active: expected true or false");
+            return false;
+        }
+        o->SetActive(j["active"].get<bool>());
+    }
+    return true;
+}
+
+// A copy of a template placed in a scene: the node may rename it and override its placement,
+// tag, layer and active flag; its fields are the template's.
+bool FileBuilder::BuildCopy(const Json& j, GameObject* parent, const std::string& path,
+                            std::string& error) {
+    if (world_ == nullptr) {
+        error = Fail(path, "template: a template cannot hold a copy of another template");
+        return false;
+    }
+    for (const char* key : {"components", "children"}) {
+        if (j.contains(key)) {
+            error = Fail(path, std::string(key) + ": a template copy takes the template's own");
+            return false;
+        }
+    }
+    if (!j["template"].is_string()) {
+        error = Fail(path, "template: expected a template name");
+        return false;
+    }
+    const std::string tmplName = j["template"].get<std::string>();
+    const Template* tmpl = loader_.FindTemplate(tmplName);
+    if (tmpl == nullptr) {
+        error = Fail(path, "template: no template \"" + tmplName + "\"");
+        return false;
+    }
+    GameObject* o = world_->Instantiate(*tmpl, parent != nullptr ? &parent->transform() : nullptr);
+    o->SetName(j["name"].get<std::string>());
+    if (parent == nullptr) {
+        roots_.push_back(o);
+    }
+    if (!ReadPlacement(j, *o, path, error)) {
+        return false;
+    }
     if (j.contains("active")) {
         if (!j["active"].is_boolean()) {
             error = Fail(path, "active: expected true or false");

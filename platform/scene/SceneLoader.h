@@ -6,6 +6,9 @@
 //
 // Scene file:    { "objects": [ OBJECT, ... ] }
 // Template file: OBJECT (the template's root; the template is named after the file)
+// COPY:          { "name": "Ship", "template": "Ship0", "position": [...] ... } — in scenes
+//                only: a copy of a template, renamed and placed; tag, layer, active may be
+//                set, components and children are the template's
 // OBJECT:        { "name": "Player", "tag": "Untagged", "layer": 0, "active": true,
 //                  "position": [x, y, z], "rotation": [x, y, z] (degrees), "scale": [x, y, z],
 //                  "components": [ { "type": "MYPlayerScript", "enabled": true,

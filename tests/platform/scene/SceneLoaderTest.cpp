@@ -114,6 +114,39 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"layer out of range", R"({"objects": [{"name": "A", "layer": 32}]})",
                 "scenes/Test.json: A: layer: expected an integer from 0 to 31"}));
 
+TEST_F(SceneLoaderTest, SceneMayPlaceCopiesOfTemplates) {
+    ASSERT_TRUE(loader.AddTemplate("Ring", R"({"name": "Ring", "position": [0, 0, 9],
+        "components": [{"type": "Probe", "fields": {"other": "Ring/Gem", "number": 4}}],
+        "children": [{"name": "Gem"}]})",
+                                   error))
+        << error;
+    ASSERT_TRUE(Build(R"({"objects": [
+      {"name": "Holder", "children": [{"name": "First", "template": "Ring", "position": [1, 2, 3]}]},
+      {"name": "Second", "template": "Ring", "layer": 14},
+      {"name": "Pointer", "components": [{"type": "Probe", "fields": {"other": "Holder/First/Gem"}}]}
+    ]})"))
+        << error;
+    platform::GameObject* first = world.Find("First");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->transform().Parent(), &world.Find("Holder")->transform());
+    EXPECT_EQ(first->transform().LocalPosition(), glm::vec3(1, 2, 3));
+    EXPECT_EQ(world.Find("Second")->transform().Position(), glm::vec3(0, 0, 9))
+        << "the template's own";
+    EXPECT_EQ(world.Find("Second")->Layer(), 14);
+    Probe* p = first->GetComponent<Probe>();
+    EXPECT_EQ(p->number, 4);
+    EXPECT_EQ(p->other.Get(), &first->transform().GetChild(0)->gameObject());
+    EXPECT_EQ(world.Find("Pointer")->GetComponent<Probe>()->other.Get(), p->other.Get());
+
+    EXPECT_FALSE(Build(R"({"objects": [{"name": "X", "template": "Nope"}]})"));
+    EXPECT_EQ(error, "scenes/Test.json: X: template: no template \"Nope\"");
+    EXPECT_FALSE(loader.AddTemplate(
+        "Nest", R"({"name": "Nest", "children": [{"name": "R", "template": "Ring"}]})", error));
+    EXPECT_EQ(
+        error,
+        "templates/Nest.json: Nest/R: template: a template cannot hold a copy of another template");
+}
+
 TEST_F(SceneLoaderTest, MalformedJsonNamesTheFile) {
     EXPECT_FALSE(Build(R"({"objects": [ {"name": "A", )"));
     EXPECT_EQ(error.rfind("scenes/Test.json: ", 0), 0u) << error;
