@@ -7,6 +7,7 @@
 #include "platform/render/ImageCodec.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/screen/Screen.h"
+#include "platform/ui/gl/GlUiBackend.h"
 
 #include <SDL.h>
 
@@ -179,7 +180,16 @@ int RunDesktop(const RuntimeOptions& options) {
             SDL_Quit();
             return 1;
         }
+        const platform::GlRenderer& gl = *renderer;
         runtime.UseRenderer(std::move(renderer));
+        auto ui = platform::GlUiBackend::Create();
+        if (ui == nullptr) {
+            std::cerr << "skyreach: the interface renderer could not start\n";
+            SDL_Quit();
+            return 1;
+        }
+        ui->SetTextureLookup([&gl](platform::TextureHandle t) { return gl.GlTextureName(t); });
+        runtime.UseUiBackend(std::move(ui));
         auto input = std::make_unique<platform::SdlInput>();
         platform::SdlInput& sdlInput = *input;
         int pointsW = 0;

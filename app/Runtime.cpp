@@ -1,6 +1,7 @@
 #include "app/Runtime.h"
 
 #include "BuildConfig.h"
+#include "app/UiPointerFeed.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
@@ -11,6 +12,8 @@
 #include "platform/scene/TypeRegistry.h"
 #include "platform/screen/Screen.h"
 #include "platform/settings/sqlite/SqliteSettings.h"
+#include "platform/ui/UiTypes.h"
+#include "platform/ui/null/NullUiBackend.h"
 #include "session/SessionTypes.h"
 
 #include <chrono>
@@ -27,6 +30,7 @@ void RegisterAllTypes() {
     platform::TypeRegistry& registry = platform::TypeRegistry::Instance();
     platform::RegisterRenderTypes(registry);
     platform::RegisterAudioTypes(registry);
+    platform::RegisterUiTypes(registry);
     RegisterSessionTypes(registry);
 }
 
@@ -56,6 +60,10 @@ std::string DefaultSoundsFolder() {
     return SKYREACH_SOUNDS_DIR;
 }
 
+void Runtime::UseUiBackend(std::unique_ptr<platform::UiBackend> backend) {
+    uiBackend_ = std::move(backend);
+}
+
 void Runtime::UseAudio(std::unique_ptr<platform::Audio> audio) {
     audio_ = std::move(audio);
     silent_ = nullptr;
@@ -75,6 +83,9 @@ void Runtime::UseInput(std::unique_ptr<platform::InputBackend> input) {
 Runtime::~Runtime() {
     Quit();
     world_.reset();
+    uiPointer_.reset();
+    uiSystem_.reset();
+    uiBackend_.reset();
     platform::Input::SetBackend(nullptr);
     inputSystem_.reset();
     platform::Audio::SetCurrent(nullptr);
@@ -150,7 +161,14 @@ bool Runtime::Start(std::string& error) {
         renderer_ = std::make_unique<platform::NullRenderer>();
     }
     renderSystem_ = std::make_unique<platform::RenderSystem>(*renderer_);
+    if (uiBackend_ == nullptr) {
+        uiBackend_ = std::make_unique<platform::NullUiBackend>();
+    }
+    uiSystem_ = std::make_unique<platform::UiSystem>(*world_, *uiBackend_);
+    uiPointer_ = std::make_unique<UiPointerFeed>(*uiSystem_);
+    world_->AddSystem(uiPointer_.get());
     world_->AddSystem(renderSystem_.get());
+    world_->AddSystem(uiSystem_.get()); // after the renderer: the interface draws on top
     return world_->LoadSceneNow(options_.scene.empty() ? kStartScene : options_.scene, error);
 }
 

@@ -13,6 +13,8 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
+#include "platform/ui/UiBackend.h"
+#include "platform/ui/UiSystem.h"
 
 #include <memory>
 #include <string>
@@ -33,6 +35,9 @@ public:
     // The desktop game plays sound through SDL_mixer; without a backend the silent one keeps
     // the same states, recording what was played. Call before Start.
     void UseAudio(std::unique_ptr<platform::Audio> audio);
+    // The desktop game draws the interface with GL; without a backend nothing is drawn but
+    // layout, buttons and labels work the same. Call before Start.
+    void UseUiBackend(std::unique_ptr<platform::UiBackend> backend);
     // The silent audio, or null when another backend is in use.
     platform::NullAudio* Silent() { return silent_; }
     // The scripted input, or null when another backend is in use.
@@ -66,6 +71,9 @@ private:
     std::unique_ptr<platform::Audio> audio_;
     platform::NullAudio* silent_ = nullptr;
     std::unique_ptr<platform::AudioSystem> audioSystem_;
+    std::unique_ptr<platform::UiBackend> uiBackend_;
+    std::unique_ptr<platform::UiSystem> uiSystem_;
+    std::unique_ptr<platform::EngineSystem> uiPointer_;
     std::unique_ptr<platform::InputBackend> input_;
     platform::ScriptedInput* scripted_ = nullptr;
     std::unique_ptr<platform::InputSystem> inputSystem_;

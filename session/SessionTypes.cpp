@@ -2,6 +2,7 @@
 
 #include "platform/scene/TypeRegistry.h"
 #include "session/FirstLoad.h"
+#include "session/MYFPS.h"
 #include "session/MYMultiPlatForm.h"
 #include "session/MYScreenHeightAdjustment.h"
 #include "session/Splash.h"
@@ -11,4 +12,5 @@ void RegisterSessionTypes(platform::TypeRegistry& registry) {
     registry.Register<FirstLoad>("FirstLoad");
     registry.Register<MYMultiPlatForm>("MYMultiPlatForm");
     registry.Register<MYScreenHeightAdjustment>("MYScreenHeightAdjustment");
+    registry.Register<MYFPS>("MYFPS");
 }

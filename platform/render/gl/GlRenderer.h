@@ -36,6 +36,11 @@ public:
     TextureHandle CaptureScreenTexture(Image& pixels) override;
     bool RenderToImage(const FrameDesc& frame, int multiplier, Image& out) override;
     FrameStats LastFrameStats() const override { return stats_; }
+    // The GL name of a texture, for another GL drawer in the same context (the interface's
+    // raw images); 0 for an unknown or freed handle.
+    std::uint32_t GlTextureName(TextureHandle texture) const {
+        return texture.id < textures_.size() ? textures_[texture.id] : 0;
+    }
 
     // One mipmap level of a texture read back, top row first, alpha 255 for RGB textures;
     // for tests and capture tools. False, with a log line, for an unknown texture or a level

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -176,7 +178,10 @@ void ExpectFadedEdges(const std::vector<float>& note) {
 class SynthSounds : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const fs::path out = fs::temp_directory_path() / "skyreach_synth_test";
+        // One folder per process: ctest runs each test of this suite as its own process, and
+        // a shared folder would be emptied by one while another writes into it.
+        const fs::path out =
+            fs::temp_directory_path() / ("skyreach_synth_test-" + std::to_string(::getpid()));
         fs::create_directories(out);
         for (const Expected& sound : kSounds) {
             synth::Diagnostics diagnostics;

@@ -1,0 +1,251 @@
+#include "platform/ui/FontAtlas.h"
+
+#include "platform/log/Log.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <unordered_map>
+
+#ifndef SKYREACH_FONT_DIR
+#define SKYREACH_FONT_DIR "fonts"
+#endif
+
+namespace platform {
+namespace {
+
+constexpr int kStyles = 2;
+
+// Style, size and code point in one key: 1 + 10 + 21 bits.
+std::uint64_t GlyphKey(FontStyle style, int pixelSize, char32_t codepoint) {
+    return (static_cast<std::uint64_t>(style) << 40) |
+           (static_cast<std::uint64_t>(pixelSize) << 24) | static_cast<std::uint64_t>(codepoint);
+}
+
+std::uint32_t MetricsKey(FontStyle style, int pixelSize) {
+    return (static_cast<std::uint32_t>(style) << 16) | static_cast<std::uint32_t>(pixelSize);
+}
+
+float FromFixed(FT_Pos v) {
+    return static_cast<float>(v) / 64.0f;
+}
+
+// A row of glyphs of similar height in a page.
+struct Shelf {
+    int y = 0;
+    int height = 0;
+    int x = 0;
+};
+
+struct PageSpace {
+    std::vector<Shelf> shelves;
+    int nextY = 0;
+};
+
+} // namespace
+
+struct FontAtlas::Impl {
+    FT_Library library = nullptr;
+    FT_Face faces[kStyles] = {nullptr, nullptr};
+    int faceSize[kStyles] = {0, 0};
+    std::unordered_map<std::uint64_t, GlyphInfo> glyphs;
+    std::unordered_map<std::uint32_t, FontMetrics> metrics;
+    std::vector<AtlasPage> pages;
+    std::vector<PageSpace> space;
+    GlyphInfo empty;
+    FontMetrics noMetrics;
+
+    ~Impl() {
+        for (FT_Face face : faces) {
+            if (face != nullptr) {
+                FT_Done_Face(face);
+            }
+        }
+        if (library != nullptr) {
+            FT_Done_FreeType(library);
+        }
+    }
+
+    FT_Face Face(FontStyle style, int pixelSize) {
+        const int i = static_cast<int>(style);
+        if (faceSize[i] != pixelSize) {
+            FT_Set_Pixel_Sizes(faces[i], 0, static_cast<FT_UInt>(pixelSize));
+            faceSize[i] = pixelSize;
+        }
+        return faces[i];
+    }
+
+    // Finds room for a w x h block; adds a page when every page is full.
+    void Allocate(int w, int h, int& page, int& x, int& y) {
+        for (std::size_t p = 0; p < space.size(); ++p) {
+            if (FitInPage(space[p], w, h, x, y)) {
+                page = static_cast<int>(p);
+                return;
+            }
+        }
+        pages.push_back({std::vector<std::uint8_t>(kPageSize * kPageSize, 0), 0});
+        space.emplace_back();
+        page = static_cast<int>(space.size() - 1);
+        FitInPage(space.back(), w, h, x, y);
+    }
+
+    static bool FitInPage(PageSpace& s, int w, int h, int& x, int& y) {
+        for (Shelf& shelf : s.shelves) {
+            if (shelf.height >= h && shelf.height <= h + h / 4 + 2 && shelf.x + w <= kPageSize) {
+                x = shelf.x;
+                y = shelf.y;
+                shelf.x += w;
+                return true;
+            }
+        }
+        if (s.nextY + h > kPageSize || w > kPageSize) {
+            return false;
+        }
+        s.shelves.push_back({s.nextY, h, w});
+        x = 0;
+        y = s.nextY;
+        s.nextY += h;
+        return true;
+    }
+
+    GlyphInfo Rasterise(FontStyle style, int pixelSize, char32_t codepoint) {
+        FT_Face face = Face(style, pixelSize);
+        GlyphInfo g;
+        g.index = FT_Get_Char_Index(face, codepoint);
+        if (FT_Load_Glyph(face, g.index, FT_LOAD_RENDER | FT_LOAD_TARGET_LIGHT) != 0) {
+            Log::Warning("ui: cannot render glyph " + std::to_string(codepoint));
+            return g;
+        }
+        const FT_GlyphSlot slot = face->glyph;
+        g.advance = std::round(FromFixed(slot->advance.x));
+        const FT_Bitmap& bitmap = slot->bitmap;
+        const int w = static_cast<int>(bitmap.width);
+        const int h = static_cast<int>(bitmap.rows);
+        if (w == 0 || h == 0 || bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
+            return g;
+        }
+        const int paddedW = w + 2 * kPadding;
+        const int paddedH = h + 2 * kPadding;
+        int page = 0;
+        int x = 0;
+        int y = 0;
+        Allocate(paddedW, paddedH, page, x, y);
+        AtlasPage& target = pages[static_cast<std::size_t>(page)];
+        for (int row = 0; row < h; ++row) {
+            const unsigned char* src = bitmap.buffer + row * bitmap.pitch;
+            std::uint8_t* dst =
+                target.coverage.data() + (y + kPadding + row) * kPageSize + x + kPadding;
+            std::copy(src, src + w, dst);
+        }
+        ++target.version;
+        const float ps = static_cast<float>(kPageSize);
+        g.page = static_cast<std::uint16_t>(page);
+        g.offset = {static_cast<float>(slot->bitmap_left - kPadding),
+                    static_cast<float>(slot->bitmap_top - h - kPadding)};
+        g.size = {static_cast<float>(paddedW), static_cast<float>(paddedH)};
+        g.uv = {static_cast<float>(x) / ps, static_cast<float>(y) / ps,
+                static_cast<float>(x + paddedW) / ps, static_cast<float>(y + paddedH) / ps};
+        return g;
+    }
+};
+
+FontAtlas::FontAtlas() : impl_(std::make_unique<Impl>()) {}
+
+FontAtlas::~FontAtlas() = default;
+
+bool FontAtlas::Open(const std::string& folder, std::string& error) {
+    impl_ = std::make_unique<Impl>();
+    if (FT_Init_FreeType(&impl_->library) != 0) {
+        impl_->library = nullptr;
+        error = "ui: FreeType does not start";
+        return false;
+    }
+    const char* files[kStyles] = {kRegularFile, kBoldFile};
+    for (int i = 0; i < kStyles; ++i) {
+        const std::string path = (std::filesystem::path(folder) / files[i]).string();
+        if (FT_New_Face(impl_->library, path.c_str(), 0, &impl_->faces[i]) != 0) {
+            impl_->faces[i] = nullptr;
+            error = "ui: cannot read the font " + path;
+            impl_ = std::make_unique<Impl>();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool FontAtlas::IsOpen() const {
+    return impl_->faces[0] != nullptr && impl_->faces[1] != nullptr;
+}
+
+const GlyphInfo& FontAtlas::Glyph(FontStyle style, int pixelSize, char32_t codepoint) {
+    if (!IsOpen()) {
+        return impl_->empty;
+    }
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+    if (codepoint > 0x10FFFF) {
+        codepoint = 0xFFFD;
+    }
+    const std::uint64_t key = GlyphKey(style, pixelSize, codepoint);
+    auto it = impl_->glyphs.find(key);
+    if (it == impl_->glyphs.end()) {
+        it = impl_->glyphs.emplace(key, impl_->Rasterise(style, pixelSize, codepoint)).first;
+    }
+    return it->second;
+}
+
+const FontMetrics& FontAtlas::Metrics(FontStyle style, int pixelSize) {
+    if (!IsOpen()) {
+        return impl_->noMetrics;
+    }
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+    const std::uint32_t key = MetricsKey(style, pixelSize);
+    auto it = impl_->metrics.find(key);
+    if (it == impl_->metrics.end()) {
+        const FT_Face face = impl_->Face(style, pixelSize);
+        const FT_Size_Metrics& m = face->size->metrics;
+        FontMetrics fm{std::round(FromFixed(m.ascender)), std::round(FromFixed(m.descender)),
+                       std::round(FromFixed(m.height))};
+        it = impl_->metrics.emplace(key, fm).first;
+    }
+    return it->second;
+}
+
+float FontAtlas::Kerning(FontStyle style, int pixelSize, const GlyphInfo& left,
+                         const GlyphInfo& right) {
+    if (!IsOpen() || left.index == 0 || right.index == 0) {
+        return 0.0f;
+    }
+    pixelSize = std::clamp(pixelSize, 1, kMaxPixelSize);
+    const FT_Face face = impl_->Face(style, pixelSize);
+    if (!FT_HAS_KERNING(face)) {
+        return 0.0f;
+    }
+    FT_Vector delta{0, 0};
+    FT_Get_Kerning(face, left.index, right.index, FT_KERNING_DEFAULT, &delta);
+    return std::round(FromFixed(delta.x));
+}
+
+const std::vector<AtlasPage>& FontAtlas::Pages() const {
+    return impl_->pages;
+}
+
+std::size_t FontAtlas::GlyphCount() const {
+    return impl_->glyphs.size();
+}
+
+std::string FontFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const auto beside = exe.parent_path() / "fonts";
+        if (std::filesystem::exists(beside / FontAtlas::kRegularFile, ec)) {
+            return beside.string();
+        }
+    }
+    return SKYREACH_FONT_DIR;
+}
+
+} // namespace platform

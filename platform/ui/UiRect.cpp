@@ -1,0 +1,40 @@
+#include "platform/ui/UiRect.h"
+
+#include <algorithm>
+
+namespace platform {
+
+UiBox Intersect(const UiBox& a, const UiBox& b) {
+    return {glm::max(a.min, b.min), glm::min(a.max, b.max)};
+}
+
+CanvasMetrics CanvasMetrics::For(glm::ivec2 screenPixels) {
+    CanvasMetrics m;
+    m.screen = glm::max(screenPixels, glm::ivec2(1));
+    m.scale = static_cast<float>(m.screen.y) / kReferenceHeight;
+    m.referenceSize = {static_cast<float>(m.screen.x) / m.scale, kReferenceHeight};
+    return m;
+}
+
+UiPlacement PlaceRect(const UiBox& parent, const glm::vec2& anchorMin, const glm::vec2& anchorMax,
+                      const glm::vec2& pivot, const glm::vec2& sizeDelta, const glm::vec2& offset) {
+    const glm::vec2 size = parent.Size();
+    const glm::vec2 aMin = parent.min + size * anchorMin;
+    const glm::vec2 aMax = parent.min + size * anchorMax;
+    const glm::vec2 rectSize = (aMax - aMin) + sizeDelta;
+    UiPlacement out;
+    out.pivotPoint = aMin + (aMax - aMin) * pivot + offset;
+    out.rect.min = out.pivotPoint - rectSize * pivot;
+    out.rect.max = out.pivotPoint + rectSize * (glm::vec2(1.0f) - pivot);
+    return out;
+}
+
+void UiRect::Describe(TypeBuilder<UiRect>& t) {
+    t.Field("anchorMin", &UiRect::anchorMin);
+    t.Field("anchorMax", &UiRect::anchorMax);
+    t.Field("pivot", &UiRect::pivot);
+    t.Field("anchoredPosition", &UiRect::anchoredPosition);
+    t.Field("sizeDelta", &UiRect::sizeDelta);
+}
+
+} // namespace platform

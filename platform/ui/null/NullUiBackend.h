@@ -1,0 +1,23 @@
+#pragma once
+// The UI backend that draws nothing: the headless runtime still lays out, builds the draw
+// list and routes presses, so buttons work from the script driver.
+
+#include "platform/ui/UiBackend.h"
+
+namespace platform {
+
+class NullUiBackend final : public UiBackend {
+public:
+    void Draw(const UiDrawList& list, const FontAtlas& /*atlas*/) override {
+        ++frames_;
+        lastQuads_ = list.quads.size();
+    }
+    int Frames() const { return frames_; }
+    std::size_t LastQuadCount() const { return lastQuads_; }
+
+private:
+    int frames_ = 0;
+    std::size_t lastQuads_ = 0;
+};
+
+} // namespace platform

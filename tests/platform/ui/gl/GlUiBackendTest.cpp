@@ -1,0 +1,163 @@
+// Pixel tests of the UI's OpenGL backend: a rounded button with a label and a ring with half
+// a radial fill, drawn into a hidden window. They need a display (run them under
+// xvfb-run -a) and skip, saying so, when none can be opened.
+
+#include "common/Probe.h"
+
+#include "platform/render/gl/GlOffscreenContext.h"
+#include "platform/scene/SceneLoader.h"
+#include "platform/screen/Screen.h"
+#include "platform/ui/UiSystem.h"
+#include "platform/ui/UiTypes.h"
+#include "platform/ui/gl/GlUiBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace platform {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480; // 0.625 pixels per reference unit
+
+// A black backdrop, the interface's button (dark fill at 85 %, 2-unit accent outline, white
+// bold label) left of centre, and a green ring with half a clockwise radial fill from the top.
+constexpr const char* kScene =
+    R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Backdrop", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0, 0],
+        "anchorMax": [1, 1, 0], "sizeDelta": [0, 0, 0]}}, {"type": "Image", "fields": {"color": [0, 0, 0]}}]},
+    {"name": "Play", "components": [
+        {"type": "UiRect", "fields": {"anchoredPosition": [-150, 100, 0], "sizeDelta": [300, 80, 0]}},
+        {"type": "Image", "fields": {"shape": "ROUNDED", "cornerRadius": 16,
+            "color": [0.0627, 0.0941, 0.1569], "alpha": 0.85,
+            "outlineColor": [0, 0.898, 1], "outlineWidth": 2}}],
+     "children": [{"name": "Label", "components": [
+        {"type": "UiRect", "fields": {"anchorMin": [0, 0, 0], "anchorMax": [1, 1, 0], "sizeDelta": [0, 0, 0]}},
+        {"type": "Text", "fields": {"text": "Play", "fontSize": 34, "bold": true,
+                                     "alignment": "MIDDLE_CENTER"}}]}]},
+    {"name": "Timer", "components": [
+        {"type": "UiRect", "fields": {"anchoredPosition": [200, 0, 0], "sizeDelta": [200, 200, 0]}},
+        {"type": "Image", "fields": {"shape": "RING", "ringThickness": 24, "color": [0.24, 1, 0.56],
+            "fillMethod": "RADIAL", "fillAmount": 0.5, "fillOrigin": "TOP", "fillClockwise": true}}]}
+]}]})";
+
+class GlUiBackendTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        skipReason_.clear();
+        context_ = GlOffscreenContext::Open(kWidth, kHeight, skipReason_).release();
+        if (context_ != nullptr) {
+            backend_ = GlUiBackend::Create().release();
+        }
+    }
+
+    static void TearDownTestSuite() {
+        delete backend_; // needs its context still current
+        backend_ = nullptr;
+        delete context_;
+        context_ = nullptr;
+    }
+
+    void SetUp() override {
+        if (!skipReason_.empty()) {
+            GTEST_SKIP() << skipReason_;
+        }
+        ASSERT_NE(backend_, nullptr) << "the backend did not start, see the log";
+        savedSize_ = {Screen::Width(), Screen::Height()};
+        Screen::SetSize(kWidth, kHeight);
+        testing_support::RegisterTestTypes();
+        RegisterUiTypes(TypeRegistry::Instance());
+    }
+
+    void TearDown() override {
+        if (skipReason_.empty()) {
+            Screen::SetSize(savedSize_.x, savedSize_.y);
+        }
+    }
+
+    // Builds the scene, draws one frame and reads it back.
+    Image Draw(const char* json) {
+        World world;
+        UiSystem ui(world, *backend_);
+        world.AddSystem(&ui);
+        SceneLoader loader("unused");
+        std::string error;
+        EXPECT_TRUE(loader.BuildSceneText(world, json, "scenes/Pixels.json", error)) << error;
+        world.Frame(1.0f / 60.0f);
+        world.RemoveSystem(&ui);
+        Image image;
+        EXPECT_TRUE(ReadFramebuffer({kWidth, kHeight}, image));
+        return image;
+    }
+
+    // The pixel at (x, y) counted from the bottom-left, like the UI's pixel rects.
+    static glm::ivec3 At(const Image& image, int x, int y) {
+        const std::uint8_t* p = image.Pixel(x, image.height - 1 - y);
+        return {p[0], p[1], p[2]};
+    }
+
+    static std::string skipReason_;
+    static GlOffscreenContext* context_;
+    static GlUiBackend* backend_;
+    glm::ivec2 savedSize_{0};
+};
+
+std::string GlUiBackendTest::skipReason_;
+GlOffscreenContext* GlUiBackendTest::context_ = nullptr;
+GlUiBackend* GlUiBackendTest::backend_ = nullptr;
+
+void ExpectNear(glm::ivec3 got, glm::ivec3 want, int tolerance, const char* what) {
+    EXPECT_LE(std::abs(got.x - want.x), tolerance) << what << ": r " << got.x << " vs " << want.x;
+    EXPECT_LE(std::abs(got.y - want.y), tolerance) << what << ": g " << got.y << " vs " << want.y;
+    EXPECT_LE(std::abs(got.z - want.z), tolerance) << what << ": b " << got.z << " vs " << want.z;
+}
+
+// Button rect in pixels: (132.5, 277.5) to (320, 327.5); corner radius 10 px; outline 1.25 px.
+TEST_F(GlUiBackendTest, RoundedButtonWithOutlineAndLabel) {
+    const Image image = Draw(kScene);
+    ExpectNear(At(image, 145, 302), {14, 20, 34}, 3, "dark fill at 85 % over black");
+    const glm::ivec3 edge = At(image, 133, 302);
+    EXPECT_GT(edge.y, 120) << "accent outline on the left edge";
+    EXPECT_GT(edge.z, 140);
+    EXPECT_LT(edge.x, 40);
+    ExpectNear(At(image, 133, 278), {0, 0, 0}, 2, "rounded corner left out");
+    ExpectNear(At(image, 131, 302), {0, 0, 0}, 2, "outside the button");
+
+    int white = 0;
+    int dark = 0;
+    for (int y = 290; y < 316; ++y) {
+        for (int x = 180; x < 272; ++x) {
+            const glm::ivec3 p = At(image, x, y);
+            white += p.x > 230 && p.y > 230 && p.z > 230 ? 1 : 0;
+            dark += p.x < 30 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(white, 150) << "the white label \"Play\" in the middle";
+    EXPECT_GT(dark, 800) << "with the fill around its letters";
+}
+
+// Ring centre (445, 240), outer radius 62.5 px, thickness 15 px; filled on the right half.
+TEST_F(GlUiBackendTest, RingWithHalfARadialFillFromTheTopClockwise) {
+    const Image image = Draw(kScene);
+    const glm::ivec3 green{61, 255, 143};
+    ExpectNear(At(image, 445 + 55, 240), green, 3, "right side of the ring is filled");
+    ExpectNear(At(image, 445 + 39, 240 + 38), green, 3, "upper right too");
+    ExpectNear(At(image, 445 + 39, 240 - 38), green, 3, "lower right too");
+    ExpectNear(At(image, 445 - 55, 240), {0, 0, 0}, 2, "left half empty");
+    ExpectNear(At(image, 445 - 39, 240 + 38), {0, 0, 0}, 2, "upper left empty");
+    ExpectNear(At(image, 445, 240), {0, 0, 0}, 2, "the hole");
+    ExpectNear(At(image, 445 + 70, 240), {0, 0, 0}, 2, "outside");
+
+    // Smooth edges: the outer rim has in-between pixels, not a hard step.
+    int between = 0;
+    for (int x = 445 + 58; x < 445 + 66; ++x) {
+        const int g = At(image, x, 240).y;
+        between += g > 20 && g < 235 ? 1 : 0;
+    }
+    EXPECT_GE(between, 1);
+}
+
+} // namespace
+} // namespace platform
