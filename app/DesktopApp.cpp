@@ -158,6 +158,7 @@ void SaveScreenshot(Runtime& runtime, const std::string& path) {
 } // namespace
 
 int RunDesktop(const RuntimeOptions& options) {
+    platform::Log::SetEchoToStderr(!options.quiet);
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
         std::cerr << "skyreach: cannot start SDL: " << SDL_GetError() << "\n";
         return 1;

@@ -1,6 +1,7 @@
 #include "app/Runtime.h"
 
 #include "BuildConfig.h"
+#include "app/Showcase.h"
 #include "app/UiPointerFeed.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
@@ -32,6 +33,7 @@ void RegisterAllTypes() {
     platform::RegisterAudioTypes(registry);
     platform::RegisterUiTypes(registry);
     RegisterSessionTypes(registry);
+    RegisterShowcaseTypes(registry);
 }
 
 std::string DefaultAssetsFolder() {

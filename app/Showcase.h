@@ -1,0 +1,45 @@
+#pragma once
+// Small components that make the showcase scene move and answer: it shows every piece of the
+// engine layer at once (primitives, materials, fog, two cameras, every interface element, a
+// looping sound) for pixel tests, the frame benchmark and a person's eye.
+
+#include "platform/scene/Component.h"
+#include "platform/scene/TypeRegistry.h"
+
+#include <glm/glm.hpp>
+
+#include <string>
+
+namespace platform {
+class Text;
+}
+
+// Turns its object about its own axes, in degrees per second of game time.
+class ShowcaseSpin : public platform::Component {
+public:
+    glm::vec3 degreesPerSecond{0.0f, 45.0f, 0.0f};
+    static void Describe(platform::TypeBuilder<ShowcaseSpin>& t);
+    void Update() override;
+};
+
+// A button's target: counts the presses on a label ("Pressed 3 times").
+class ShowcaseClicker : public platform::Component {
+public:
+    platform::Ref<platform::Text> label;
+    int32_t presses = 0;
+    static void Describe(platform::TypeBuilder<ShowcaseClicker>& t);
+    void Click();
+};
+
+// Gives the raw image on its object a generated checker picture.
+class ShowcaseChecker : public platform::Component {
+public:
+    static void Describe(platform::TypeBuilder<ShowcaseChecker>& t);
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    uint32_t texture_ = 0;
+};
+
+void RegisterShowcaseTypes(platform::TypeRegistry& registry);
