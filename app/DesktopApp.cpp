@@ -1,6 +1,7 @@
 #include "app/DesktopApp.h"
 
 #include "app/Runtime.h"
+#include "app/ScriptRun.h"
 #include "platform/audio/mixer/MixerAudio.h"
 #include "platform/input/sdl/SdlInput.h"
 #include "platform/log/Log.h"
@@ -122,10 +123,12 @@ private:
 
 // Hands every event to the input layer and handles the window's own; false once the game
 // should close.
-bool PumpEvents(Runtime& runtime, SDL_Window* window, platform::SdlInput& input) {
+bool PumpEvents(Runtime& runtime, SDL_Window* window, platform::SdlInput* input) {
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
-        input.HandleEvent(e);
+        if (input != nullptr) {
+            input->HandleEvent(e);
+        }
         switch (e.type) {
         case SDL_QUIT:
             return false;
@@ -153,6 +156,27 @@ void SaveScreenshot(Runtime& runtime, const std::string& path) {
     if (runtime.GetRenderer().ReadPixels(image) && platform::SavePng(image, path)) {
         platform::Log::Info("screenshot written to " + path);
     }
+}
+
+// The real-time loop of the desktop game, until the window closes (or --frames runs out).
+int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
+            const RuntimeOptions& options) {
+    FrameClock clock(options.maxFps);
+    int frames = 0;
+    while (PumpEvents(runtime, window, input)) {
+        UpdateScreenFacts(window, options);
+        runtime.Frame(clock.Next());
+        ++frames;
+        if (options.quitAfterFrames > 0 && frames >= options.quitAfterFrames) {
+            if (!options.screenshot.empty()) {
+                SaveScreenshot(runtime, options.screenshot);
+            }
+            break;
+        }
+        SDL_GL_SwapWindow(window);
+    }
+    runtime.Quit();
+    return 0;
 }
 
 } // namespace
@@ -191,35 +215,38 @@ int RunDesktop(const RuntimeOptions& options) {
         }
         ui->SetTextureLookup([&gl](platform::TextureHandle t) { return gl.GlTextureName(t); });
         runtime.UseUiBackend(std::move(ui));
-        auto input = std::make_unique<platform::SdlInput>();
-        platform::SdlInput& sdlInput = *input;
-        int pointsW = 0;
-        int pointsH = 0;
-        SDL_GetWindowSize(window.window, &pointsW, &pointsH);
-        sdlInput.SetWindowSize(pointsW, pointsH);
-        runtime.UseInput(std::move(input));
+        // A scripted run plays its touches and keys through the scripted input; the window
+        // still shows every frame.
+        const bool scripted = !options.script.empty();
+        platform::SdlInput* sdlInput = nullptr;
+        if (!scripted) {
+            auto input = std::make_unique<platform::SdlInput>();
+            sdlInput = input.get();
+            int pointsW = 0;
+            int pointsH = 0;
+            SDL_GetWindowSize(window.window, &pointsW, &pointsH);
+            sdlInput->SetWindowSize(pointsW, pointsH);
+            runtime.UseInput(std::move(input));
+        }
+        runtime.SetDraws(true);
         runtime.UseAudio(std::make_unique<platform::MixerAudio>(DefaultSoundsFolder()));
         if (!runtime.Start(error)) {
             std::cerr << "skyreach: " << error << "\n";
             SDL_Quit();
             return 1;
         }
-        FrameClock clock(options.maxFps);
-        int frames = 0;
-        while (PumpEvents(runtime, window.window, sdlInput)) {
-            UpdateScreenFacts(window.window, options);
-            runtime.Frame(clock.Next());
-            ++frames;
-            if (options.quitAfterFrames > 0 && frames >= options.quitAfterFrames) {
-                if (!options.screenshot.empty()) {
-                    SaveScreenshot(runtime, options.screenshot);
-                }
-                break;
-            }
-            SDL_GL_SwapWindow(window.window);
+        if (scripted) {
+            runtime.SetAfterFrame([&] {
+                SDL_GL_SwapWindow(window.window);
+                PumpEvents(runtime, window.window, nullptr);
+                UpdateScreenFacts(window.window, options);
+            });
+            status = RunScript(runtime, options.script);
+            runtime.Quit();
+            runtime.SetAfterFrame({});
+        } else {
+            status = RunLoop(runtime, window.window, sdlInput, options);
         }
-        runtime.Quit();
-        status = 0;
     }
     SDL_Quit();
     return status;

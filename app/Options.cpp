@@ -29,8 +29,9 @@ std::string UsageText() {
            "Fly a small ship ever faster through an endless tunnel.\n"
            "\n"
            "  --headless             run without a window or sound device\n"
-           "  --script FILE          with --headless: run the driver commands in FILE\n"
-           "                         (- reads standard input), then quit\n"
+           "  --script FILE          run the driver commands in FILE (- reads standard\n"
+           "                         input), then quit; in a window, frames are drawn\n"
+           "                         and \"screenshot FILE\" saves one\n"
            "  --seed N               seed the game's random source\n"
            "  --settings PATH        settings store file, or :memory: to keep nothing\n"
            "  --data DIR             folder for the settings store and the log\n"
@@ -158,10 +159,6 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
             error = "unknown option \"" + std::string(arg) + "\"";
             return false;
         }
-    }
-    if (!o.script.empty() && !o.headless) {
-        error = "--script needs --headless";
-        return false;
     }
     return true;
 }

@@ -181,6 +181,7 @@ void Runtime::Frame(float seconds) {
 void Runtime::RunFrames(int frames) {
     for (int i = 0; i < frames; ++i) {
         world_->Frame(kHeadlessFrame);
+        AfterFrame();
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/UiBackend.h"
 #include "platform/ui/UiSystem.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -52,6 +53,16 @@ public:
     void Frame(float seconds);
     // Frames of 1/60 s.
     void RunFrames(int frames);
+    // Called after every frame RunFrames runs: the windowed game presents the frame there.
+    void SetAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
+    void AfterFrame() {
+        if (afterFrame_) {
+            afterFrame_();
+        }
+    }
+    // True when frames are really drawn (a window), so screenshots show something.
+    bool Draws() const { return draws_; }
+    void SetDraws(bool draws) { draws_ = draws; }
     void Quit();
 
     platform::World& World() { return *world_; }
@@ -78,6 +89,8 @@ private:
     platform::ScriptedInput* scripted_ = nullptr;
     std::unique_ptr<platform::InputSystem> inputSystem_;
     bool quitDone_ = false;
+    bool draws_ = false;
+    std::function<void()> afterFrame_;
 };
 
 // Every subsystem's registration function, called once by Runtime::Start.

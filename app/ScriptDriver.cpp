@@ -1,5 +1,6 @@
 #include "app/ScriptDriver.h"
 
+#include "platform/render/ImageCodec.h"
 #include "platform/scene/FieldTypes.h"
 #include "platform/scene/TypeRegistry.h"
 
@@ -347,6 +348,21 @@ void ScriptDriver::AddCoreCommands() {
         }
         Print("timescale = " + platform::FormatFloat(clock.TimeScale()));
         return true;
+    });
+    AddCommand("screenshot", [this, needs](const Line& l) {
+        if (!needs(l, 2, "screenshot FILE")) {
+            return false;
+        }
+        if (!runtime_.Draws()) {
+            return Fail("screenshot needs the windowed game (run without --headless)");
+        }
+        // One more frame, read before it is presented.
+        runtime_.Frame(Runtime::kHeadlessFrame);
+        platform::Image image;
+        const bool ok = runtime_.GetRenderer().ReadPixels(image) &&
+                        platform::SavePng(image, std::string(l.rest[1]));
+        runtime_.AfterFrame();
+        return ok ? true : Fail("screenshot: could not write \"" + std::string(l.rest[1]) + "\"");
     });
     AddCommand("sounds", [this](const Line&) {
         platform::NullAudio* audio = runtime_.Silent();

@@ -9,6 +9,7 @@
 //   static CLASS.FIELD [VALUE] | pos OBJECT | setpos OBJECT X Y Z
 //   pref get KEY | pref set KEY int|string VALUE | count NAME | timescale [V] | log
 //   sounds       (what was played, paused, resumed and stopped since the last "sounds")
+//   screenshot FILE   (windowed runs: draws a frame and saves it as a PNG)
 //   touch X Y | release | key down|up NAME      (app/InputCommands.h)
 //
 // Names with spaces go in double quotes. Blank lines and lines starting with # are skipped.

@@ -3,10 +3,10 @@
 
 #include "BuildConfig.h"
 #include "app/DesktopApp.h"
-#include "app/InputCommands.h"
 #include "app/Options.h"
 #include "app/Runtime.h"
 #include "app/ScriptDriver.h"
+#include "app/ScriptRun.h"
 
 #include <atomic>
 #include <chrono>
@@ -21,26 +21,6 @@ std::atomic<bool> gStop{false};
 
 void OnSignal(int) {
     gStop = true;
-}
-
-int RunScript(Runtime& runtime, const std::string& script) {
-    ScriptDriver driver(runtime, std::cout);
-    if (runtime.Scripted() != nullptr) {
-        AddInputCommands(driver, *runtime.Scripted());
-    }
-    int failures = 0;
-    if (script == "-") {
-        failures = driver.Run(std::cin);
-    } else {
-        std::ifstream in(script);
-        if (!in) {
-            std::cerr << "skyreach: cannot read script \"" << script << "\"\n";
-            return 2;
-        }
-        failures = driver.Run(in);
-    }
-    runtime.Quit();
-    return failures == 0 ? 0 : 1;
 }
 
 // Without a script the headless game runs in real time until it is told to stop.
