@@ -7,6 +7,8 @@
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/random/Random.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/null/NullRenderer.h"
@@ -29,6 +31,7 @@
 
 void RegisterAllTypes() {
     platform::TypeRegistry& registry = platform::TypeRegistry::Instance();
+    platform::RegisterPhysicsTypes(registry);
     platform::RegisterRenderTypes(registry);
     platform::RegisterAudioTypes(registry);
     platform::RegisterUiTypes(registry);
@@ -85,6 +88,8 @@ void Runtime::UseInput(std::unique_ptr<platform::InputBackend> input) {
 Runtime::~Runtime() {
     Quit();
     world_.reset();
+    platform::PhysicsWorld::SetCurrent(nullptr);
+    physics_.reset();
     uiPointer_.reset();
     uiSystem_.reset();
     uiBackend_.reset();
@@ -150,6 +155,9 @@ bool Runtime::Start(std::string& error) {
     platform::Input::SetBackend(input_.get());
     inputSystem_ = std::make_unique<platform::InputSystem>(*input_);
     world_->AddSystem(inputSystem_.get()); // first, so every step sees this frame's input
+    physics_ = std::make_unique<platform::BulletPhysicsWorld>();
+    platform::PhysicsWorld::SetCurrent(physics_.get());
+    world_->AddSystem(physics_.get());
     if (audio_ == nullptr) {
         auto silent = std::make_unique<platform::NullAudio>(DefaultSoundsFolder());
         silent->SetRecording(true);

@@ -8,6 +8,7 @@
 #include "platform/audio/null/NullAudio.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/scripted/ScriptedInput.h"
+#include "platform/physics/Physics.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/scene/SceneLoader.h"
@@ -82,6 +83,7 @@ private:
     std::unique_ptr<platform::Audio> audio_;
     platform::NullAudio* silent_ = nullptr;
     std::unique_ptr<platform::AudioSystem> audioSystem_;
+    std::unique_ptr<platform::PhysicsWorld> physics_;
     std::unique_ptr<platform::UiBackend> uiBackend_;
     std::unique_ptr<platform::UiSystem> uiSystem_;
     std::unique_ptr<platform::EngineSystem> uiPointer_;

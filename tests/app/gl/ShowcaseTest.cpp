@@ -94,9 +94,11 @@ TEST_F(ShowcaseTest, LitPrimitivesShowTheirColours) {
     EXPECT_GT(sphere.b, 150);
     EXPECT_GT(sphere.g, 120);
     EXPECT_LT(sphere.r, 80) << "cyan sphere";
-    const Rgb cylinder = At(OnScreen("Cylinder"));
-    EXPECT_GT(cylinder.r, 150);
-    EXPECT_LT(cylinder.b, 80) << "amber cylinder";
+    // The cone stands still (the spinning ones turn with real time in a window).
+    const Rgb cone = At(OnScreen("Cone") + glm::ivec2(0, -12));
+    EXPECT_GT(cone.r, 120);
+    EXPECT_GT(cone.g, 140);
+    EXPECT_LT(cone.b, cone.g / 2) << "lime cone";
 }
 
 TEST_F(ShowcaseTest, FogDarkensWithDistance) {

@@ -1,0 +1,16 @@
+#include "platform/physics/PhysicsTypes.h"
+
+#include "platform/physics/Physics.h"
+
+namespace platform {
+
+void RegisterPhysicsTypes(TypeRegistry& registry) {
+    registry.Register<Rigidbody>("Rigidbody");
+    // The base first, so that the shapes inherit its fields (isTrigger, center).
+    registry.RegisterAbstract<Collider>("Collider");
+    registry.Register<SphereCollider, Collider>("SphereCollider");
+    registry.Register<BoxCollider, Collider>("BoxCollider");
+    registry.Register<CylinderCollider, Collider>("CylinderCollider");
+}
+
+} // namespace platform
