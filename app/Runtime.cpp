@@ -18,6 +18,7 @@
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/null/NullUiBackend.h"
 #include "session/SessionTypes.h"
+#include "ship/ShipTypes.h"
 
 #include <chrono>
 #include <filesystem>
@@ -36,6 +37,7 @@ void RegisterAllTypes() {
     platform::RegisterAudioTypes(registry);
     platform::RegisterUiTypes(registry);
     RegisterSessionTypes(registry);
+    RegisterShipTypes(registry);
     RegisterShowcaseTypes(registry);
 }
 

@@ -5,6 +5,9 @@
 #include "session/MYFPS.h"
 #include "session/MYMultiPlatForm.h"
 #include "session/MYScreenHeightAdjustment.h"
+#include "session/MYSpawnManager.h"
+#include "session/MYTutorialAnm.h"
+#include "session/MyCountDown.h"
 #include "session/Splash.h"
 
 void RegisterSessionTypes(platform::TypeRegistry& registry) {
@@ -13,4 +16,7 @@ void RegisterSessionTypes(platform::TypeRegistry& registry) {
     registry.Register<MYMultiPlatForm>("MYMultiPlatForm");
     registry.Register<MYScreenHeightAdjustment>("MYScreenHeightAdjustment");
     registry.Register<MYFPS>("MYFPS");
+    registry.Register<MYSpawnManager>("MYSpawnManager");
+    registry.Register<MyCountDown>("MyCountDown");
+    registry.Register<MYTutorialAnm>("MYTutorialAnm");
 }

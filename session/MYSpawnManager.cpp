@@ -1,0 +1,473 @@
+#include "session/MYSpawnManager.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/input/Input.h"
+#include "platform/log/Log.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/World.h"
+#include "platform/settings/Settings.h"
+#include "platform/time/Time.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Text.h"
+#include "session/MYTutorialAnm.h"
+#include "session/MyCountDown.h"
+#include "ship/MYPlayerScript.h"
+
+#include <charconv>
+#include <string_view>
+
+platform::Ref<platform::GameObject> MYSpawnManager::player;
+int32_t MYSpawnManager::currMenuMode = 0;
+bool MYSpawnManager::controllerLeft = false;
+int32_t MYSpawnManager::currScoreInt = 0;
+bool MYSpawnManager::music = true;
+bool MYSpawnManager::sfx = true;
+
+namespace {
+
+constexpr std::string_view kMusicKey = "MenuMusicB";
+constexpr std::string_view kSoundKey = "SoundEffectsB";
+constexpr std::string_view kSideKey = "controllerLeft";
+constexpr std::string_view kShipKey = "currentlySelectedIndex";
+constexpr std::string_view kMineKey = "unlockmine";
+
+constexpr glm::vec3 kRunStartPosition{0.0f, 0.0f, 0.0f};
+constexpr glm::vec3 kRunStartAngles{20.0f, 180.0f, 0.0f};
+
+// Reads a stored switch; a missing key gives the default silently, text that is no
+// true/false form gives the default with a log line (and the key is left as it is).
+bool ReadSwitch(std::string_view key, bool fallback) {
+    platform::Settings& store = platform::Settings::Current();
+    if (!store.HasKey(key)) {
+        return fallback;
+    }
+    const std::string text = store.GetString(key);
+    if (const std::optional<bool> value = platform::ParseBool(text)) {
+        return *value;
+    }
+    platform::Log::Warning("MYSpawnManager: stored \"" + std::string(key) + "\" holds \"" + text +
+                           "\", not true or false; using " + platform::BoolToText(fallback));
+    return fallback;
+}
+
+void SetLabel(const platform::Ref<platform::Text>& label, std::string_view text) {
+    if (label) {
+        label->SetText(text);
+    }
+}
+
+// Writes a number as plain decimal digits without allocating (the label keeps its storage).
+void SetNumber(const platform::Ref<platform::Text>& label, int32_t value) {
+    if (!label) {
+        return;
+    }
+    char digits[16];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    label->SetText(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+}
+
+void SetShown(const platform::Ref<platform::GameObject>& panel, bool shown) {
+    if (panel) {
+        panel->SetActive(shown);
+    }
+}
+
+void SetDrawn(const platform::Ref<platform::Canvas>& overlay, bool drawn) {
+    if (overlay) {
+        overlay->SetEnabled(drawn);
+    }
+}
+
+void Play(const platform::Ref<platform::AudioSource>& source) {
+    if (source) {
+        source->Play();
+    }
+}
+
+void Stop(const platform::Ref<platform::AudioSource>& source) {
+    if (source) {
+        source->Stop();
+    }
+}
+
+} // namespace
+
+void MYSpawnManager::Describe(platform::TypeBuilder<MYSpawnManager>& t) {
+    t.Static("player", &MYSpawnManager::player);
+    t.Static("currMenuMode", &MYSpawnManager::currMenuMode);
+    t.Static("controllerLeft", &MYSpawnManager::controllerLeft);
+    t.Static("currScoreInt", &MYSpawnManager::currScoreInt);
+    t.Static("music", &MYSpawnManager::music);
+    t.Static("sfx", &MYSpawnManager::sfx);
+
+    t.Field("playerShipIndex", &MYSpawnManager::playerShipIndex);
+    t.Field("gameOver", &MYSpawnManager::gameOver);
+    t.Field("currGameMode", &MYSpawnManager::currGameMode);
+    t.Field("MenuMusic", &MYSpawnManager::MenuMusic);
+    t.Field("ButtonSFX", &MYSpawnManager::ButtonSFX);
+    t.Field("blackShadePrefabRef", &MYSpawnManager::blackShadePrefabRef);
+    t.Field("shareFB", &MYSpawnManager::shareFB);
+    t.Field("GamePlayGlobal", &MYSpawnManager::GamePlayGlobal);
+    t.Field("FBship", &MYSpawnManager::FBship);
+    t.Field("MainMenuPanel", &MYSpawnManager::MainMenuPanel);
+    t.Field("ModeSelect", &MYSpawnManager::ModeSelect);
+    t.Field("GameOverPanel", &MYSpawnManager::GameOverPanel);
+    t.Field("GamePlayPanel", &MYSpawnManager::GamePlayPanel);
+    t.Field("UnlockShip", &MYSpawnManager::UnlockShip);
+    t.Field("MusicMenuPanel", &MYSpawnManager::MusicMenuPanel);
+    t.Field("HelpPanel", &MYSpawnManager::HelpPanel);
+    t.Field("CurrentScore", &MYSpawnManager::CurrentScore);
+    t.Field("HighScore", &MYSpawnManager::HighScore);
+    t.Field("CerrentScorGamePlay", &MYSpawnManager::CerrentScorGamePlay);
+    t.Field("Musictext", &MYSpawnManager::Musictext);
+    t.Field("Soundtext", &MYSpawnManager::Soundtext);
+    t.Field("JoyStick", &MYSpawnManager::JoyStick);
+    t.Field("animationBool", &MYSpawnManager::animationBool);
+
+    t.Field("t1t0", &MYSpawnManager::t1t0);
+    t.Field("t1t1", &MYSpawnManager::t1t1);
+    t.Field("t1t2", &MYSpawnManager::t1t2);
+    t.Field("t1t3", &MYSpawnManager::t1t3);
+    t.Field("t2t0", &MYSpawnManager::t2t0);
+    t.Field("t2t1", &MYSpawnManager::t2t1);
+    t.Field("t2t2", &MYSpawnManager::t2t2);
+    t.Field("t3t0", &MYSpawnManager::t3t0);
+    t.Field("t3t1", &MYSpawnManager::t3t1);
+    t.Field("t3t2", &MYSpawnManager::t3t2);
+    t.Field("t3t3", &MYSpawnManager::t3t3);
+    t.Field("t3t4", &MYSpawnManager::t3t4);
+    t.Field("t3t5", &MYSpawnManager::t3t5);
+    t.Field("t3t6", &MYSpawnManager::t3t6);
+    t.Field("lastTunnelPosition", &MYSpawnManager::lastTunnelPosition);
+    t.Field("currTheme", &MYSpawnManager::currTheme);
+    t.Field("power2", &MYSpawnManager::power2);
+    t.Field("tunnelList", &MYSpawnManager::tunnelList);
+    t.Field("passedTen", &MYSpawnManager::passedTen);
+    t.Field("slowCounter", &MYSpawnManager::slowCounter);
+    t.Field("prevTunnel", &MYSpawnManager::prevTunnel);
+    t.Field("sameCounter", &MYSpawnManager::sameCounter);
+
+    t.Op("PlayClick", &MYSpawnManager::PlayClick);
+    t.Op("SurvivalMode", &MYSpawnManager::SurvivalMode);
+    t.Op("ProMode", &MYSpawnManager::ProMode);
+    t.Op("MineMode", &MYSpawnManager::MineMode);
+    t.Op("Restart", &MYSpawnManager::Restart);
+    t.Op("Pause", &MYSpawnManager::Pause);
+    t.Op("Resume", &MYSpawnManager::Resume);
+    t.Op("StopGame", &MYSpawnManager::StopGame);
+    t.Op("MainMenu_Click", &MYSpawnManager::MainMenu_Click);
+    t.Op("BackPressed", &MYSpawnManager::BackPressed);
+    t.Op("BackShare", &MYSpawnManager::BackShare);
+    t.Op("FBClick", &MYSpawnManager::FBClick);
+    t.Op("FBBack", &MYSpawnManager::FBBack);
+    t.Op("UnlockShip_Click", &MYSpawnManager::UnlockShip_Click);
+    t.Op("Music_Click", &MYSpawnManager::Music_Click);
+    t.Op("Help_Click", &MYSpawnManager::Help_Click);
+    t.Op("MusicOnOff", &MYSpawnManager::MusicOnOff);
+    t.Op("SFXOnOff", &MYSpawnManager::SFXOnOff);
+    t.Op("LeftRightPressed", &MYSpawnManager::LeftRightPressed);
+    t.Op("ButtonClickSFX", &MYSpawnManager::ButtonClickSFX);
+    t.Op("SetHighScores", &MYSpawnManager::SetHighScores);
+}
+
+void MYSpawnManager::Start() {
+    SetDrawn(shareFB, false);
+    SetDrawn(FBship, false);
+    SetShown(MainMenuPanel, true);
+    SetShown(ModeSelect, false);
+    SetShown(GameOverPanel, false);
+    SetShown(GamePlayPanel, false);
+    SetShown(UnlockShip, false);
+    SetShown(MusicMenuPanel, false);
+    SetShown(HelpPanel, false);
+
+    GamePlayGlobal = platform::Find("GamePlayGlobal");
+    if (!GamePlayGlobal) {
+        platform::Log::Warning(
+            "MYSpawnManager: no object \"GamePlayGlobal\"; new best scores are not posted");
+    }
+
+    music = ReadSwitch(kMusicKey, true);
+    sfx = ReadSwitch(kSoundKey, true);
+    SetLabel(Musictext, music ? "ON" : "OFF");
+    SetLabel(Soundtext, sfx ? "ON" : "OFF");
+    if (music) {
+        Play(MenuMusic);
+    }
+
+    slowCounter = 0;
+    platform::Input::setMultiTouchEnabled(false);
+
+    player = platform::Find("Player");
+    if (player) {
+        player->SetActive(false);
+    } else {
+        platform::Log::Warning("MYSpawnManager: no object \"Player\"; runs cannot start");
+    }
+
+    currMenuMode = kMenuMain;
+
+    controllerLeft = ReadSwitch(kSideKey, false);
+    SetLabel(JoyStick, controllerLeft ? "Left" : "Right");
+}
+
+void MYSpawnManager::Update() {
+    if (player) {
+        SetNumber(CerrentScorGamePlay, currScoreInt);
+    }
+    // The tunnel step follows the label here; it comes with the tunnel streaming.
+}
+
+void MYSpawnManager::PlayClick() {
+    ButtonClickSFX();
+    SetShown(MainMenuPanel, false);
+    SetShown(ModeSelect, true);
+}
+
+void MYSpawnManager::SurvivalMode() {
+    HintCheck();
+    ButtonClickSFX();
+    currGameMode = kModeSurvival;
+    Restart();
+}
+
+void MYSpawnManager::ProMode() {
+    HintCheck();
+    ButtonClickSFX();
+    currGameMode = kModePro;
+    Restart();
+}
+
+void MYSpawnManager::MineMode() {
+    HintCheck();
+    ButtonClickSFX();
+    // Read fresh on every press: the share unlock may have been stored since the last one.
+    if (platform::Settings::Current().GetInt(kMineKey) != kMineUnlocked) {
+        SetDrawn(shareFB, true);
+        return;
+    }
+    currGameMode = kModeMine;
+    Restart();
+}
+
+void MYSpawnManager::Restart() {
+    SetShown(ModeSelect, false);
+    SetShown(GameOverPanel, false);
+    SetShown(GamePlayPanel, true);
+
+    platform::Settings& store = platform::Settings::Current();
+    playerShipIndex = store.HasKey(kShipKey) ? store.GetInt(kShipKey) : 0;
+
+    MYPlayerScript* ship = nullptr;
+    if (player) {
+        player->SetActive(true);
+        ship = player->GetComponent<MYPlayerScript>();
+        if (ship != nullptr) {
+            ship->SetJoyStick();
+        } else {
+            platform::Log::Warning("MYSpawnManager: \"Player\" has no MYPlayerScript");
+        }
+    } else {
+        platform::Log::Warning("MYSpawnManager: Restart without a player object");
+    }
+
+    currScoreInt = 0;
+    platform::Time::setTimeScale(1.0f);
+    gameOver = false;
+
+    if (player) {
+        platform::Transform& placement = player->transform();
+        placement.SetPosition(kRunStartPosition);
+        placement.SetEulerAngles(kRunStartAngles);
+        if (auto* body = player->GetComponent<platform::Rigidbody>()) {
+            body->SetVelocity(glm::vec3(0.0f));
+        }
+    }
+
+    if (MyCountDown* countdown = CountDown()) {
+        countdown->ReStart();
+    }
+    if (ship != nullptr) {
+        ship->Restart();
+        ship->SetShip(playerShipIndex);
+    }
+
+    RebuildTunnel();
+}
+
+void MYSpawnManager::RebuildTunnel() {
+    // Filled by the tunnel streaming: remove the last run's pieces and lay three new ones.
+    // Until then a run starts with whatever tunnel the scene holds.
+}
+
+void MYSpawnManager::Pause() {
+    platform::Time::setTimeScale(0.0f);
+    currMenuMode = kMenuPaused;
+    if (music) {
+        if (platform::AudioSource* game = GameMusic()) {
+            game->Pause();
+        }
+        Play(MenuMusic);
+    }
+}
+
+void MYSpawnManager::Resume() {
+    platform::Time::setTimeScale(1.0f);
+    if (music) {
+        if (platform::AudioSource* game = GameMusic()) {
+            game->Play(); // continues a paused source from where it stopped
+        }
+        Stop(MenuMusic);
+    }
+}
+
+void MYSpawnManager::StopGame() {
+    if (player) {
+        player->SetActive(false);
+    }
+    currMenuMode = kMenuMain;
+    BackPressed();
+}
+
+void MYSpawnManager::MainMenu_Click() {
+    ButtonClickSFX();
+    SetDrawn(shareFB, false);
+    SetDrawn(FBship, false);
+    SetShown(MainMenuPanel, true);
+    SetShown(ModeSelect, false);
+    SetShown(GameOverPanel, false);
+    SetShown(GamePlayPanel, false);
+    SetShown(UnlockShip, false);
+    SetShown(MusicMenuPanel, false);
+    SetShown(HelpPanel, false);
+}
+
+void MYSpawnManager::BackPressed() {
+    if (currMenuMode == kMenuMain) {
+        MyCountDown::help = true;
+    }
+}
+
+void MYSpawnManager::BackShare() {
+    ButtonClickSFX();
+    SetDrawn(shareFB, false);
+    BackPressed();
+}
+
+void MYSpawnManager::FBClick() {
+    ButtonClickSFX();
+    SetDrawn(FBship, true);
+}
+
+void MYSpawnManager::FBBack() {
+    ButtonClickSFX();
+    SetDrawn(FBship, false);
+}
+
+void MYSpawnManager::UnlockShip_Click() {
+    ButtonClickSFX();
+    SetShown(UnlockShip, true);
+}
+
+void MYSpawnManager::Music_Click() {
+    ButtonClickSFX();
+    SetShown(MusicMenuPanel, true);
+}
+
+void MYSpawnManager::Help_Click() {
+    ButtonClickSFX();
+    SetShown(HelpPanel, true);
+}
+
+void MYSpawnManager::MusicOnOff() {
+    music = !music;
+    if (music) {
+        SetLabel(Musictext, "ON");
+        Play(MenuMusic);
+    } else {
+        SetLabel(Musictext, "OFF");
+        Stop(MenuMusic);
+    }
+    platform::Settings::Current().SetString(kMusicKey, platform::BoolToText(music));
+}
+
+void MYSpawnManager::SFXOnOff() {
+    sfx = !sfx;
+    SetLabel(Soundtext, sfx ? "ON" : "OFF");
+    platform::Settings::Current().SetString(kSoundKey, platform::BoolToText(sfx));
+}
+
+void MYSpawnManager::LeftRightPressed() {
+    ButtonClickSFX();
+    controllerLeft = !controllerLeft;
+    SetLabel(JoyStick, controllerLeft ? "Left" : "Right");
+    // This key is written in lower case, unlike the two sound switches.
+    platform::Settings::Current().SetString(kSideKey, controllerLeft ? "true" : "false");
+    animationBool = true;
+}
+
+void MYSpawnManager::ButtonClickSFX() {
+    if (sfx) {
+        Play(ButtonSFX);
+    }
+}
+
+void MYSpawnManager::SetHighScores() {
+    SetShown(GameOverPanel, true);
+    SetShown(GamePlayPanel, false);
+
+    const int32_t points = currScoreInt / 10;
+    if (platform::GameObject* shop = platform::Find("UnlockManager")) {
+        platform::SendMessage(shop, "SetGameOverPoints", points);
+    }
+
+    SetNumber(CurrentScore, currScoreInt);
+
+    std::string_view key;
+    std::string_view message;
+    switch (currGameMode) {
+    case kModeSurvival:
+        key = "survivalHigh";
+        message = "PostSurvival";
+        break;
+    case kModePro:
+        key = "proHigh";
+        message = "PostProHigh";
+        break;
+    case kModeMine:
+        key = "mineHigh";
+        message = "PostMine";
+        break;
+    default:
+        platform::Log::Warning("MYSpawnManager: game mode " + std::to_string(currGameMode) +
+                               " has no best score");
+        return;
+    }
+
+    platform::Settings& store = platform::Settings::Current();
+    int32_t best = store.HasKey(key) ? store.GetInt(key) : 0;
+    if (currScoreInt > best) {
+        best = currScoreInt;
+        store.SetInt(key, best);
+        platform::SendMessage(GamePlayGlobal.Get(), message, best);
+    }
+    SetNumber(HighScore, best);
+}
+
+void MYSpawnManager::HintCheck() {
+    MYTutorialAnm* hint = MYTutorialAnm::Instance.Get();
+    if (hint != nullptr && animationBool) {
+        hint->LeftRightPosition();
+        animationBool = false;
+        hint->startAnimating = true;
+    }
+}
+
+MyCountDown* MYSpawnManager::CountDown() const {
+    return player ? player->GetComponent<MyCountDown>() : nullptr;
+}
+
+platform::AudioSource* MYSpawnManager::GameMusic() const {
+    MyCountDown* countdown = CountDown();
+    return countdown != nullptr ? countdown->GameMusic.Get() : nullptr;
+}

@@ -1,0 +1,165 @@
+#pragma once
+// The controller of the game scene, on the object "GamePlay": which menu panel is shown, the
+// game mode and the start of a run in it, pause and leaving a run, the three persisted
+// switches (music, sound effects, joystick side), the live score label and the per-mode best
+// scores. It also owns the tunnel streaming fields, which the scene may set.
+//
+// The process-wide values below are read by the ship, the countdown, the tunnel pieces and
+// the camera. Every operation runs on the main thread, from a button, a frame step or a call
+// from another component.
+
+#include "platform/scene/Component.h"
+#include "platform/scene/FieldTypes.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/TypeRegistry.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+class AudioSource;
+class Canvas;
+class Text;
+} // namespace platform
+
+class MyCountDown;
+
+class MYSpawnManager : public platform::Component {
+public:
+    // Process-wide values.
+    static platform::Ref<platform::GameObject> player; // the ship object "Player"
+    static int32_t currMenuMode;                       // 0 main menu, 1 paused, 2 game over
+    static bool controllerLeft;                        // on-screen joystick on the left
+    static int32_t currScoreInt;                       // score of the current or last run
+    static bool music;
+    static bool sfx;
+
+    // Menu mode values.
+    static constexpr int32_t kMenuMain = 0;
+    static constexpr int32_t kMenuPaused = 1;
+    static constexpr int32_t kMenuGameOver = 2;
+    // Game mode values.
+    static constexpr int32_t kModeSurvival = 0;
+    static constexpr int32_t kModeMine = 1;
+    static constexpr int32_t kModePro = 2;
+    // "unlockmine" must hold exactly this for Mine mode to start.
+    static constexpr int32_t kMineUnlocked = 2;
+
+    // Session fields, in declaration order.
+    int32_t playerShipIndex = 0;
+    bool gameOver = false;
+    int32_t currGameMode = 0;
+    platform::Ref<platform::AudioSource> MenuMusic;
+    platform::Ref<platform::AudioSource> ButtonSFX;
+    platform::TemplateRef blackShadePrefabRef;
+    platform::Ref<platform::Canvas> shareFB;
+    platform::Ref<platform::GameObject> GamePlayGlobal;
+    platform::Ref<platform::Canvas> FBship;
+    platform::Ref<platform::GameObject> MainMenuPanel;
+    platform::Ref<platform::GameObject> ModeSelect;
+    platform::Ref<platform::GameObject> GameOverPanel;
+    platform::Ref<platform::GameObject> GamePlayPanel;
+    platform::Ref<platform::GameObject> UnlockShip;
+    platform::Ref<platform::GameObject> MusicMenuPanel;
+    platform::Ref<platform::GameObject> HelpPanel;
+    platform::Ref<platform::Text> CurrentScore;
+    platform::Ref<platform::Text> HighScore;
+    platform::Ref<platform::Text> CerrentScorGamePlay;
+    platform::Ref<platform::Text> Musictext;
+    platform::Ref<platform::Text> Soundtext;
+    platform::Ref<platform::Text> JoyStick;
+    bool animationBool = false;
+
+    // Tunnel streaming fields (templates and counters); set by the scene where it wants.
+    platform::TemplateRef t1t0;
+    platform::TemplateRef t1t1;
+    platform::TemplateRef t1t2;
+    platform::TemplateRef t1t3;
+    platform::TemplateRef t2t0;
+    platform::TemplateRef t2t1;
+    platform::TemplateRef t2t2;
+    platform::TemplateRef t3t0;
+    platform::TemplateRef t3t1;
+    platform::TemplateRef t3t2;
+    platform::TemplateRef t3t3;
+    platform::TemplateRef t3t4;
+    platform::TemplateRef t3t5;
+    platform::TemplateRef t3t6;
+    float lastTunnelPosition = 0.0f;
+    int32_t currTheme = 0;
+    platform::TemplateRef power2;
+    std::vector<platform::Ref<platform::GameObject>> tunnelList;
+    int32_t passedTen = 0;
+    int32_t slowCounter = 0;
+    platform::TemplateRef prevTunnel;
+    int32_t sameCounter = 3;
+
+    // Fields, process-wide values and operations under their scene names.
+    static void Describe(platform::TypeBuilder<MYSpawnManager>& t);
+
+    // Controller start: main menu shown, switches loaded, multi-touch off, ship switched off.
+    void Start() override;
+    // The live score label, then the tunnel step.
+    void Update() override;
+
+    // Click; main menu off, mode selection on.
+    void PlayClick();
+    // Hint check, click, Survival (0), run start.
+    void SurvivalMode();
+    // Hint check, click, Pro (2), run start.
+    void ProMode();
+    // Hint check, click; Mine (1) and a run start only when "unlockmine" is exactly 2, else
+    // the share prompt is drawn and the mode is left as it was.
+    void MineMode();
+    // Starts a run in the current mode: panels, ship index, ship on and reset, countdown,
+    // speed, ship model, tunnel.
+    void Restart();
+    // Time scale 0, menu mode 1; with music on the game music pauses and the menu music plays.
+    void Pause();
+    // Time scale 1; with music on the game music continues and the menu music stops. The
+    // menu mode stays as it was.
+    void Resume();
+    // Leaves a run: ship off, menu mode 0, then BackPressed. Panels, time scale and music
+    // are the scene's to switch (it pairs this with MainMenu_Click).
+    void StopGame();
+    // Click; both share overlays hidden; only the main menu panel shown.
+    void MainMenu_Click();
+    // In the main menu (menu mode 0): re-arms the countdown's hint phase flag.
+    void BackPressed();
+    // Click; the Mine share prompt hidden; BackPressed.
+    void BackShare();
+    // Click; the ship share prompt drawn.
+    void FBClick();
+    // Click; the ship share prompt hidden.
+    void FBBack();
+    // Click; the ship shop panel shown.
+    void UnlockShip_Click();
+    // Click; the sound and controller settings panel shown.
+    void Music_Click();
+    // Click; the help panel shown.
+    void Help_Click();
+    // Toggles music (menu music follows at once), label "ON"/"OFF", stored "True"/"False".
+    void MusicOnOff();
+    // Toggles sound effects, label "ON"/"OFF", stored "True"/"False".
+    void SFXOnOff();
+    // Click; toggles the joystick side, label "Left"/"Right", stored "true"/"false"; the next
+    // mode start places and plays the hint.
+    void LeftRightPressed();
+    // The button click sound, when sound effects are on.
+    void ButtonClickSFX();
+
+    // Game over: shows the game-over panel, offers the run's points to the shop, stores a
+    // new best of the mode and sends it to "GamePlayGlobal".
+    void SetHighScores();
+
+private:
+    // When the side was switched: places the tutorial hint and plays it.
+    void HintCheck();
+    // Removes the last run's pieces and lays the first ones of the new run.
+    void RebuildTunnel();
+    // The countdown component on the player, or null.
+    MyCountDown* CountDown() const;
+    // The in-run music, held by the countdown on the player; null without one.
+    platform::AudioSource* GameMusic() const;
+};

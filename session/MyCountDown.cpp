@@ -1,0 +1,110 @@
+#include "session/MyCountDown.h"
+
+#include "platform/audio/AudioSource.h"
+#include "platform/time/Time.h"
+#include "platform/ui/PanelManager.h"
+#include "session/MYSpawnManager.h"
+#include "session/MYTutorialAnm.h"
+
+bool MyCountDown::help = false;
+
+void MyCountDown::Describe(platform::TypeBuilder<MyCountDown>& t) {
+    t.Field("countDown", &MyCountDown::countDown);
+    t.Field("readygomanager", &MyCountDown::readygomanager);
+    t.Field("ready", &MyCountDown::ready);
+    t.Field("go", &MyCountDown::go);
+    t.Static("help", &MyCountDown::help);
+    t.Field("GameMusic", &MyCountDown::GameMusic);
+    t.Field("ReadyGoMusic", &MyCountDown::ReadyGoMusic);
+    t.Field("shipStart", &MyCountDown::shipStart);
+    t.Field("tutorialObject", &MyCountDown::tutorialObject);
+    t.Field("spawnManager", &MyCountDown::spawnManager);
+    t.Op("ReStart", &MyCountDown::ReStart);
+}
+
+void MyCountDown::Start() {
+    help = true;
+    if (MYTutorialAnm* hint = Hint()) {
+        hint->Start();
+    }
+}
+
+void MyCountDown::ReStart() {
+    countDown = true;
+    if (MYSpawnManager::sfx && shipStart) {
+        shipStart->Play();
+    }
+    if (platform::AudioSource* menu = MenuMusic()) {
+        menu->Stop();
+    }
+}
+
+void MyCountDown::Update() {
+    if (!countDown) {
+        return;
+    }
+    startTimer += platform::Time::deltaTime();
+    const float t = startTimer;
+    if (t >= kEnd) {
+        Finish();
+    } else if (t >= kGoAt) {
+        BringIn("GoMenu");
+    } else if (t >= kReadyAt) {
+        BringIn("ReadyMenu");
+    } else if (t >= kHintEnd) {
+        // Repeated every frame of the window, so the sound is heard from its beginning as
+        // of the window's last frame.
+        if (MYSpawnManager::sfx && ReadyGoMusic) {
+            ReadyGoMusic->PlayFromStart();
+        }
+        if (platform::AudioSource* menu = MenuMusic()) {
+            menu->Stop();
+        }
+    } else {
+        if (!help) {
+            startTimer = kHintEnd;
+        }
+        if (MYTutorialAnm* hint = Hint()) {
+            hint->startAnimating = true;
+        }
+    }
+}
+
+void MyCountDown::Finish() {
+    // Left at 2.5, never 0: later countdowns skip the hint phase.
+    startTimer = kHintEnd;
+    countDown = false;
+    if (ready) {
+        ready->transform().SetLocalScale(glm::vec3(1.0f));
+    }
+    if (go) {
+        go->transform().SetLocalScale(glm::vec3(1.0f));
+    }
+    if (readygomanager) {
+        readygomanager->CloseCurrent();
+    }
+    help = false;
+    if (MYSpawnManager::music && GameMusic) {
+        GameMusic->Play();
+    }
+}
+
+void MyCountDown::BringIn(const char* panel) {
+    // The manager ignores a request for the panel it already shows, so asking every frame
+    // does not restart the entrance.
+    if (readygomanager) {
+        readygomanager->Open(panel);
+    }
+}
+
+platform::AudioSource* MyCountDown::MenuMusic() const {
+    if (!spawnManager) {
+        return nullptr;
+    }
+    const auto* controller = spawnManager->GetComponent<MYSpawnManager>();
+    return controller != nullptr ? controller->MenuMusic.Get() : nullptr;
+}
+
+MYTutorialAnm* MyCountDown::Hint() const {
+    return tutorialObject ? tutorialObject->GetComponent<MYTutorialAnm>() : nullptr;
+}
