@@ -4,30 +4,7 @@
 
 #include "ShipFixture.h"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) {
-        gAllocations.fetch_add(1, std::memory_order_relaxed);
-    }
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "common/AllocationCounter.h"
 
 namespace ship_test {
 namespace {
@@ -42,21 +19,18 @@ protected:
     // Allocations during `steps` fixed steps, after the same number to warm up.
     long AllocationsOver(int steps) {
         Step(steps);
-        gAllocations = 0;
-        gCounting = true;
+        const testing_support::AllocationScope allocations;
         Step(steps);
-        gCounting = false;
-        return gAllocations.load();
+        return allocations.Count();
     }
 };
 
 TEST_F(Allocation, CounterSeesAnAllocation) {
-    gAllocations = 0;
-    gCounting = true;
+    const testing_support::AllocationScope allocations;
     auto* probe = new std::string(64, 'x');
-    gCounting = false;
+    const long seen = allocations.Count();
     delete probe;
-    EXPECT_GE(gAllocations.load(), 1);
+    EXPECT_GE(seen, 1);
 }
 
 TEST_F(Allocation, FlyingWithAFingerOnTheJoystick) {

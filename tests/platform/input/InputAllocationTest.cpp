@@ -1,39 +1,13 @@
 // Feeding and latching input allocate nothing: a frame of touches, keys and the virtual
 // finger runs with the heap untouched once the backend exists.
 
+#include "common/AllocationCounter.h"
 #include "platform/input/Input.h"
 #include "platform/input/scripted/ScriptedInput.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
-
-// Counts heap allocations in this test program. GCC takes the malloc/free pair inside a
-// replaced operator new/delete for a mismatch once inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace platform {
 namespace {
@@ -42,7 +16,7 @@ TEST(InputAllocationTest, FramesOfEveryKindOfInputAllocateNothing) {
     ScriptedInput input;
     Input::SetBackend(&input);
     Input::SetVirtualStickArea({800, 150}, 100);
-    const long before = gAllocations.load();
+    const long before = testing_support::AllocationCount();
     long reads = 0;
     for (int frame = 0; frame < 600; ++frame) {
         switch (frame % 6) {
@@ -80,7 +54,7 @@ TEST(InputAllocationTest, FramesOfEveryKindOfInputAllocateNothing) {
         }
         reads += static_cast<long>(Input::mousePosition().x);
     }
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(testing_support::AllocationCount() - before, 0);
     EXPECT_GT(reads, 0);
     Input::SetBackend(nullptr);
 }

@@ -1,6 +1,5 @@
-#include <atomic>
+#include "common/AllocationCounter.h"
 #include <cstdlib>
-#include <new>
 #include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -10,31 +9,6 @@
 #include "platform/render/MeshCache.h"
 #include "platform/render/RenderQueue.h"
 #include "platform/render/null/NullRenderer.h"
-
-// Counts heap allocations so a test can show that a warmed-up frame makes none. GCC takes
-// the malloc/free pair inside a replaced operator new/delete for a mismatch once inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace platform {
 namespace {
@@ -161,14 +135,14 @@ TEST_F(RenderQueueTest, WarmFramesAllocateNothing) {
                           At({static_cast<float>(i % 10), 0, 5.0f + static_cast<float>(i)})});
     }
     Build();
-    const long before = gAllocations.load();
+    const long before = testing_support::AllocationCount();
     for (int frame = 0; frame < 5; ++frame) {
         for (DrawItem& item : items_) {
             item.world = glm::translate(item.world, glm::vec3(0, 0, -0.5f));
         }
         Build();
     }
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(testing_support::AllocationCount() - before, 0);
     EXPECT_GT(queue_.TransparentCount(), 0);
 }
 

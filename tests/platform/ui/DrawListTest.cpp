@@ -3,6 +3,7 @@
 // frame that allocates nothing.
 
 #include "UiFixture.h"
+#include "common/AllocationCounter.h"
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Gui.h"
@@ -10,34 +11,10 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 
-#include <atomic>
 #include <cstdlib>
-#include <new>
 
 // Counts heap allocations so a test can show that a warm frame makes none. GCC takes the
 // malloc/free pair inside a replaced operator new/delete for a mismatch once inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -180,11 +157,11 @@ TEST_F(DrawListTest, AWarmFrameAllocatesNothing) {
     for (int i = 0; i < 60; ++i) {
         frame(i); // warm: the label's glyphs at its size, the lists' capacities
     }
-    const long before = gAllocations.load();
+    const long before = testing_support::AllocationCount();
     for (int i = 0; i < 60; ++i) {
         frame(i);
     }
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(testing_support::AllocationCount() - before, 0);
     EXPECT_GT(backend_.LastQuadCount(), 6u);
 }
 

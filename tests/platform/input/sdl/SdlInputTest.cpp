@@ -3,6 +3,7 @@
 // backend, in pixels with the origin at the bottom-left.
 
 #include "platform/input/sdl/SdlInput.h"
+#include "common/AllocationCounter.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/screen/Screen.h"
@@ -10,36 +11,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <iterator>
-#include <new>
 #include <string>
-
-// Counts heap allocations in this test program. GCC takes the malloc/free pair inside a
-// replaced operator new/delete for a mismatch once inlined.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
-    }
-    throw std::bad_alloc();
-}
-
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#pragma GCC diagnostic pop
 
 namespace platform {
 namespace {
@@ -372,14 +346,14 @@ TEST_F(SdlInputTest, EventsAndFramesAllocateNothing) {
         PadButtonEvent(SDL_CONTROLLER_BUTTON_B, true),
         PadButtonEvent(SDL_CONTROLLER_BUTTON_B, false),
     };
-    const long before = gAllocations.load();
+    const long before = testing_support::AllocationCount();
     int reads = 0;
     for (int frame = 0; frame < 240; ++frame) {
         Feed(events[frame % std::size(events)]);
         Frame();
         reads += Input::touchCount() + (Input::anyKey() ? 1 : 0);
     }
-    EXPECT_EQ(gAllocations.load() - before, 0);
+    EXPECT_EQ(testing_support::AllocationCount() - before, 0);
     EXPECT_GT(reads, 0);
 }
 
