@@ -1,5 +1,7 @@
 #include "platform/render/gl/GlRenderer.h"
 
+#include "platform/render/gl/GlProgram.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <string>
@@ -97,45 +99,6 @@ void main() {
 }
 )";
 
-std::string VersionLine() {
-    return epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-}
-
-GLuint CompileShader(GLenum type, const char* source) {
-    const std::string text = VersionLine() + source;
-    const char* ptr = text.c_str();
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &ptr, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        Log::Error(std::string("render: shader does not compile: ") + log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint LinkProgram(GLuint vertex, GLuint fragment) {
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-        Log::Error(std::string("render: shader program does not link: ") + log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
 // A texture with its full mipmap chain, from tightly packed rows in the given format.
 GLuint MakeTexture(int width, int height, const std::uint8_t* pixels,
                    GLint internalFormat = GL_RGBA8, GLenum format = GL_RGBA) {
@@ -178,11 +141,6 @@ std::string SizeText(glm::ivec2 size) {
     return std::to_string(size.x) + " x " + std::to_string(size.y);
 }
 
-bool ContextIsRecentEnough() {
-    const int version = epoxy_gl_version();
-    return epoxy_is_desktop_gl() ? version >= 33 : version >= 30;
-}
-
 } // namespace
 
 std::unique_ptr<GlRenderer> GlRenderer::Create() {
@@ -194,18 +152,10 @@ std::unique_ptr<GlRenderer> GlRenderer::Create() {
 }
 
 bool GlRenderer::Init() {
-    if (!ContextIsRecentEnough()) {
-        Log::Error("render: OpenGL 3.3 or OpenGL ES 3.0 is needed, the context offers " +
-                   std::to_string(epoxy_gl_version()));
+    if (!gl::ContextIsRecentEnough("render")) {
         return false;
     }
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vertex != 0 && fragment != 0) {
-        program_ = LinkProgram(vertex, fragment);
-    }
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    program_ = gl::BuildProgram(kVertexShader, kFragmentShader, "render");
     if (program_ == 0) {
         return false;
     }

@@ -1,5 +1,7 @@
 #include "platform/ui/gl/GlUiBackend.h"
 
+#include "platform/render/gl/GlProgram.h"
+
 #include "platform/log/Log.h"
 
 #include <epoxy/gl.h>
@@ -157,50 +159,6 @@ void main() {
 }
 )";
 
-const char* VersionLine() {
-    return epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n";
-}
-
-GLuint CompileShader(GLenum type, const char* source) {
-    const std::string text = std::string(VersionLine()) + source;
-    const char* ptr = text.c_str();
-    const GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &ptr, nullptr);
-    glCompileShader(shader);
-    GLint ok = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof(log), nullptr, log);
-        Log::Error(std::string("ui: shader does not compile: ") + log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
-}
-
-GLuint LinkProgram(GLuint vertex, GLuint fragment) {
-    const GLuint program = glCreateProgram();
-    glAttachShader(program, vertex);
-    glAttachShader(program, fragment);
-    glLinkProgram(program);
-    GLint ok = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (ok != GL_TRUE) {
-        char log[2048] = {};
-        glGetProgramInfoLog(program, sizeof(log), nullptr, log);
-        Log::Error(std::string("ui: shader program does not link: ") + log);
-        glDeleteProgram(program);
-        return 0;
-    }
-    return program;
-}
-
-bool ContextIsRecentEnough() {
-    const int version = epoxy_gl_version();
-    return epoxy_is_desktop_gl() ? version >= 33 : version >= 30;
-}
-
 float OriginAngle(FillOrigin origin) {
     switch (origin) {
     case FillOrigin::Bottom:
@@ -255,21 +213,10 @@ std::unique_ptr<GlUiBackend> GlUiBackend::Create() {
 }
 
 bool GlUiBackend::Init() {
-    if (!ContextIsRecentEnough()) {
-        Log::Error("ui: OpenGL 3.3 or OpenGL ES 3.0 needed, the context has " +
-                   std::to_string(epoxy_gl_version()));
+    if (!gl::ContextIsRecentEnough("ui")) {
         return false;
     }
-    const GLuint vertex = CompileShader(GL_VERTEX_SHADER, kVertexShader);
-    const GLuint fragment = CompileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (vertex == 0 || fragment == 0) {
-        glDeleteShader(vertex);
-        glDeleteShader(fragment);
-        return false;
-    }
-    program_ = LinkProgram(vertex, fragment);
-    glDeleteShader(vertex);
-    glDeleteShader(fragment);
+    program_ = gl::BuildProgram(kVertexShader, kFragmentShader, "ui");
     if (program_ == 0) {
         return false;
     }
