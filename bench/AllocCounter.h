@@ -1,6 +1,7 @@
 #pragma once
-// Counts heap allocations in a benchmark program: the program's global operator new is
-// replaced (AllocCounter.cpp), so every allocation anywhere in the process is seen.
+// Allocations per iteration in a benchmark, from the shared counting operator new.
+
+#include "tools/alloccount/AllocationCounter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +9,9 @@
 
 namespace bench {
 
-uint64_t AllocationCount();
+inline uint64_t AllocationCount() {
+    return static_cast<uint64_t>(alloccount::AllocationCount());
+}
 
 // Reports allocations per iteration as the counter "allocs/iter" over the timed loop.
 class AllocationScope {

@@ -1,11 +1,16 @@
-#include "AllocCounter.h"
+#include "tools/alloccount/AllocationCounter.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+// GCC takes the malloc/free pair inside a replaced operator new/delete for a mismatch once
+// inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 namespace {
-std::atomic<uint64_t> gAllocations{0};
+std::atomic<long> gAllocations{0};
 
 void* Allocate(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
@@ -26,7 +31,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 }
 } // namespace
 
-uint64_t bench::AllocationCount() {
+long alloccount::AllocationCount() {
     return gAllocations.load(std::memory_order_relaxed);
 }
 
@@ -66,3 +71,5 @@ void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
     std::free(p);
 }
+
+#pragma GCC diagnostic pop
