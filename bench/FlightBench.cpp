@@ -1,0 +1,54 @@
+// One frame of a flying run of the real Game scene, headless: fixed steps (the ship's flight
+// and speed, the physics step), every Update and LateUpdate, the interface's layout and the
+// draw lists. A finger holds the joystick off centre the whole time.
+
+#include "AllocCounter.h"
+
+#include "app/Runtime.h"
+#include "platform/input/scripted/ScriptedInput.h"
+#include "platform/scene/GameObject.h"
+#include "session/MYSpawnManager.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_FlyingFrame(benchmark::State& state) {
+    RuntimeOptions options;
+    options.headless = true;
+    options.quiet = true;
+    options.settings = ":memory:";
+    options.scene = "Game";
+    options.seedGiven = true;
+    options.seed = 7;
+    options.screenWidth = 1280;
+    options.screenHeight = 720;
+    Runtime runtime(options);
+    std::string error;
+    if (!runtime.Start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    runtime.RunFrames(2);
+    platform::GameObject* gamePlay = runtime.World().Find("GamePlay");
+    auto* controller = gamePlay != nullptr ? gamePlay->GetComponent<MYSpawnManager>() : nullptr;
+    if (controller == nullptr) {
+        state.SkipWithError("the Game scene has no MYSpawnManager on GamePlay");
+        return;
+    }
+    controller->SurvivalMode();
+    runtime.RunFrames(7 * 60); // the countdown, then a second of flight
+    // A finger on the joystick, a little up and to the side of its centre.
+    runtime.Scripted()->Touch(1100.0f, 200.0f);
+    runtime.RunFrames(60);
+    {
+        bench::AllocationScope allocations(state);
+        for (auto _ : state) {
+            runtime.Frame(1.0f / 60.0f);
+        }
+    }
+    state.counters["score"] = MYSpawnManager::currScoreInt;
+}
+BENCHMARK(BM_FlyingFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace
