@@ -19,6 +19,7 @@
 #include "platform/ui/null/NullUiBackend.h"
 #include "session/SessionTypes.h"
 #include "ship/ShipTypes.h"
+#include "tunnel/TunnelTypes.h"
 
 #include <chrono>
 #include <filesystem>
@@ -38,6 +39,7 @@ void RegisterAllTypes() {
     platform::RegisterUiTypes(registry);
     RegisterSessionTypes(registry);
     RegisterShipTypes(registry);
+    RegisterTunnelTypes(registry);
     RegisterShowcaseTypes(registry);
 }
 

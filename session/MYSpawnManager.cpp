@@ -4,6 +4,8 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
+#include "platform/random/Random.h"
+#include "platform/scene/Template.h"
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
 #include "platform/time/Time.h"
@@ -14,6 +16,7 @@
 #include "ship/MYPlayerScript.h"
 
 #include <charconv>
+#include <cstdio>
 #include <string_view>
 
 platform::Ref<platform::GameObject> MYSpawnManager::player;
@@ -212,10 +215,11 @@ void MYSpawnManager::Start() {
 }
 
 void MYSpawnManager::Update() {
-    if (player) {
-        SetNumber(CerrentScorGamePlay, currScoreInt);
+    if (!player) {
+        return;
     }
-    // The tunnel step follows the label here; it comes with the tunnel streaming.
+    SetNumber(CerrentScorGamePlay, currScoreInt);
+    TunnelStep();
 }
 
 void MYSpawnManager::PlayClick() {
@@ -296,8 +300,119 @@ void MYSpawnManager::Restart() {
 }
 
 void MYSpawnManager::RebuildTunnel() {
-    // Filled by the tunnel streaming: remove the last run's pieces and lay three new ones.
-    // Until then a run starts with whatever tunnel the scene holds.
+    lastTunnelPosition = 0.0f;
+    for (const platform::Ref<platform::GameObject>& piece : tunnelList) {
+        // A piece that already removed itself reads as null and is skipped.
+        if (piece) {
+            platform::Destroy(piece.Get());
+        }
+    }
+    tunnelList.clear();
+    for (int32_t i = 0; i < kRunStartPieces; ++i) {
+        LayPiece();
+    }
+}
+
+platform::TemplateRef MYSpawnManager::GetTunnel() {
+    --sameCounter;
+    if (sameCounter > 0 && prevTunnel) {
+        return prevTunnel;
+    }
+    sameCounter = kPlacementsPerPick;
+    platform::Random& random = platform::Random::Shared();
+    platform::TemplateRef pick;
+    switch (currTheme) {
+    case 0: {
+        const platform::TemplateRef* choices[] = {&t1t0, &t1t1, &t1t2, &t1t3};
+        pick = *choices[random.Range(0, 3)];
+        break;
+    }
+    case 1: {
+        const platform::TemplateRef* choices[] = {&t2t0, &t2t1, &t2t2};
+        pick = *choices[random.Range(0, 2)];
+        break;
+    }
+    case 2: {
+        const platform::TemplateRef* choices[] = {&t3t0, &t3t1, &t3t2, &t3t3, &t3t4, &t3t5, &t3t6};
+        pick = *choices[random.Range(0, 6)];
+        break;
+    }
+    default:
+        break;
+    }
+    prevTunnel = pick;
+    return pick;
+}
+
+void MYSpawnManager::TunnelStep() {
+    if (passedTen == kPiecesPerTheme) {
+        passedTen = 0;
+        ++currTheme;
+    }
+    if (currTheme == kThemes) {
+        currTheme = 0;
+    }
+    auto* ship = player->GetComponent<MYPlayerScript>();
+    if (ship == nullptr) {
+        return;
+    }
+    ship->currTheme = currTheme;
+    if (!ship->spawn) {
+        return;
+    }
+    ++passedTen;
+    const float laidAt = lastTunnelPosition;
+    LayPiece();
+    ship->spawn = false;
+    --slowCounter;
+    if (currScoreInt <= kPowerUpScore) {
+        return;
+    }
+    if (platform::Random::Shared().Range(0, kPowerUpChance - 1) != 0) {
+        return;
+    }
+    if (slowCounter > 0) {
+        return;
+    }
+    DropPowerUp(laidAt);
+}
+
+void MYSpawnManager::LayPiece() {
+    const platform::TemplateRef tmpl = GetTunnel();
+    const float z = lastTunnelPosition;
+    // The spacing moves on even without a piece, so the rest of the track keeps its places.
+    lastTunnelPosition += kPieceSpacing;
+    if (!tmpl || tmpl.tmpl->root == nullptr) {
+        char where[32];
+        std::snprintf(where, sizeof where, "%g", static_cast<double>(z));
+        platform::Log::Warning("MYSpawnManager: no tunnel piece template for theme " +
+                               std::to_string(currTheme) + "; nothing laid at z " + where);
+        return;
+    }
+    const platform::Transform& own = tmpl.tmpl->root->transform();
+    glm::vec3 position = own.Position();
+    platform::GameObject* piece = platform::Instantiate(tmpl, position, own.Rotation());
+    if (piece == nullptr) {
+        return;
+    }
+    position.z = z;
+    piece->transform().SetPosition(position);
+    tunnelList.push_back(piece);
+}
+
+void MYSpawnManager::DropPowerUp(float z) {
+    // Four diagonal points 3 units off the axis, and the axis itself for three draws of seven.
+    static constexpr glm::vec2 kPoints[] = {{3.0f, 3.0f},  {-3.0f, -3.0f}, {3.0f, -3.0f},
+                                            {-3.0f, 3.0f}, {0.0f, 0.0f},   {0.0f, 0.0f},
+                                            {0.0f, 0.0f}};
+    const glm::vec2 point = kPoints[platform::Random::Shared().Range(0, 6)];
+    slowCounter = kPowerUpWait;
+    if (!power2 || power2.tmpl->root == nullptr) {
+        platform::Log::Warning("MYSpawnManager: no power-up template (power2); none dropped");
+        return;
+    }
+    platform::Instantiate(power2, glm::vec3(point.x, point.y, z),
+                          power2.tmpl->root->transform().Rotation());
 }
 
 void MYSpawnManager::Pause() {

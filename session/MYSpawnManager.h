@@ -149,6 +149,21 @@ public:
     // The button click sound, when sound effects are on.
     void ButtonClickSFX();
 
+    // The piece template for the next piece: the last pick while it has placements left
+    // (three per pick), else a fresh uniform pick from the current theme's templates
+    // (empty for a theme outside 0..2).
+    platform::TemplateRef GetTunnel();
+
+    // Tunnel constants.
+    static constexpr float kPieceSpacing = 65.0f;
+    static constexpr int32_t kRunStartPieces = 3;
+    static constexpr int32_t kPiecesPerTheme = 21;
+    static constexpr int32_t kThemes = 3;
+    static constexpr int32_t kPlacementsPerPick = 3;
+    static constexpr int32_t kPowerUpScore = 300;
+    static constexpr int32_t kPowerUpChance = 8;
+    static constexpr int32_t kPowerUpWait = 10;
+
     // Game over: shows the game-over panel, offers the run's points to the shop, stores a
     // new best of the mode and sends it to "GamePlayGlobal".
     void SetHighScores();
@@ -156,8 +171,16 @@ public:
 private:
     // When the side was switched: places the tutorial hint and plays it.
     void HintCheck();
-    // Removes the last run's pieces and lays the first ones of the new run.
+    // Removes the last run's pieces and lays the first ones of the new run; theme and
+    // counters carry over.
     void RebuildTunnel();
+    // Per frame: the theme counter, the theme handed to the ship, and a new piece (perhaps
+    // with a power-up) when a piece behind the ship asked for one.
+    void TunnelStep();
+    // Lays the next piece at lastTunnelPosition and moves that on by the spacing.
+    void LayPiece();
+    // Drops a slow-down power-up at one of seven points of the piece laid at `z`.
+    void DropPowerUp(float z);
     // The countdown component on the player, or null.
     MyCountDown* CountDown() const;
     // The in-run music, held by the countdown on the player; null without one.
