@@ -12,6 +12,7 @@
 #include "platform/random/Random.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/null/NullRenderer.h"
+#include "platform/scene/Spin.h"
 #include "platform/scene/TypeRegistry.h"
 #include "platform/screen/Screen.h"
 #include "platform/settings/sqlite/SqliteSettings.h"
@@ -33,6 +34,7 @@
 
 void RegisterAllTypes() {
     platform::TypeRegistry& registry = platform::TypeRegistry::Instance();
+    platform::RegisterSceneTypes(registry);
     platform::RegisterPhysicsTypes(registry);
     platform::RegisterRenderTypes(registry);
     platform::RegisterAudioTypes(registry);

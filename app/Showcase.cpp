@@ -3,20 +3,10 @@
 #include "platform/render/Image.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/scene/GameObject.h"
-#include "platform/time/Time.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 
 #include <cstdio>
-
-void ShowcaseSpin::Describe(platform::TypeBuilder<ShowcaseSpin>& t) {
-    t.Field("degreesPerSecond", &ShowcaseSpin::degreesPerSecond);
-}
-
-void ShowcaseSpin::Update() {
-    const glm::vec3 step = degreesPerSecond * platform::Time::deltaTime();
-    transform().SetLocalRotation(transform().LocalRotation() * platform::EulerToQuat(step));
-}
 
 void ShowcaseClicker::Describe(platform::TypeBuilder<ShowcaseClicker>& t) {
     t.Field("label", &ShowcaseClicker::label);
@@ -71,7 +61,6 @@ void ShowcaseChecker::OnDestroy() {
 }
 
 void RegisterShowcaseTypes(platform::TypeRegistry& registry) {
-    registry.Register<ShowcaseSpin>("ShowcaseSpin");
     registry.Register<ShowcaseClicker>("ShowcaseClicker");
     registry.Register<ShowcaseChecker>("ShowcaseChecker");
 }

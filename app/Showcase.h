@@ -1,5 +1,5 @@
 #pragma once
-// Small components that make the showcase scene move and answer: it shows every piece of the
+// Small components that make the showcase scene answer: it shows every piece of the
 // engine layer at once (primitives, materials, fog, two cameras, every interface element, a
 // looping sound) for pixel tests, the frame benchmark and a person's eye.
 
@@ -13,14 +13,6 @@
 namespace platform {
 class Text;
 }
-
-// Turns its object about its own axes, in degrees per second of game time.
-class ShowcaseSpin : public platform::Component {
-public:
-    glm::vec3 degreesPerSecond{0.0f, 45.0f, 0.0f};
-    static void Describe(platform::TypeBuilder<ShowcaseSpin>& t);
-    void Update() override;
-};
 
 // A button's target: counts the presses on a label ("Pressed 3 times").
 class ShowcaseClicker : public platform::Component {
