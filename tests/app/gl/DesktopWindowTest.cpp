@@ -1,6 +1,7 @@
 // The desktop game in a real window: it opens, draws the scene and closes cleanly. Needs a
 // display (the test command runs the tests under a virtual one).
 
+#include "common/SkipOutsideCi.h"
 #include "platform/render/ImageCodec.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@ namespace {
 
 TEST(DesktopWindow, OpensDrawsTheSceneAndCloses) {
     if (std::getenv("DISPLAY") == nullptr) {
-        GTEST_SKIP() << "no display";
+        SKYREACH_SKIP_OUTSIDE_CI("no display");
     }
     const auto dir =
         std::filesystem::temp_directory_path() / ("skyreach-window-" + std::to_string(::getpid()));

@@ -3,6 +3,7 @@
 // the camera maths, so the checks follow the scene if it is rearranged.
 
 #include "app/Runtime.h"
+#include "common/SkipOutsideCi.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageCodec.h"
 
@@ -47,7 +48,7 @@ protected:
 
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
-            GTEST_SKIP() << "no display";
+            SKYREACH_SKIP_OUTSIDE_CI("no display");
         }
         ASSERT_TRUE(ok_) << "the showcase did not run or wrote no 1280x720 screenshot";
         RuntimeOptions o;

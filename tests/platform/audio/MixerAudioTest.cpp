@@ -6,6 +6,7 @@
 // then behaves as the null one, which AudioTest checks.
 
 #include "SoundFiles.h"
+#include "common/SkipOutsideCi.h"
 
 #include "platform/audio/mixer/MixerAudio.h"
 #include "platform/log/Log.h"
@@ -39,7 +40,7 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         audio_ = std::make_unique<MixerAudio>(sounds_.Root());
         if (!audio_->DeviceOpen()) {
-            GTEST_SKIP() << "SDL's dummy audio driver does not open here";
+            SKYREACH_SKIP_OUTSIDE_CI("SDL's dummy audio driver does not open here");
         }
     }
 

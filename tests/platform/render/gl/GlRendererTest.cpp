@@ -1,6 +1,7 @@
 // Pixel tests of the OpenGL renderer. They need a display (run them under xvfb-run -a) and
 // skip, saying so, when none can be opened.
 
+#include "common/SkipOutsideCi.h"
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -50,7 +51,7 @@ protected:
 
     void SetUp() override {
         if (!skipReason_.empty()) {
-            GTEST_SKIP() << skipReason_;
+            SKYREACH_SKIP_OUTSIDE_CI(skipReason_);
         }
         ASSERT_NE(renderer_, nullptr) << "the renderer did not start, see the log";
         camera_.params.clearColor = {0, 0, 0, 1};

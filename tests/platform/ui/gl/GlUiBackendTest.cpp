@@ -3,6 +3,7 @@
 // xvfb-run -a) and skip, saying so, when none can be opened.
 
 #include "common/Probe.h"
+#include "common/SkipOutsideCi.h"
 
 #include "platform/render/gl/GlOffscreenContext.h"
 #include "platform/scene/SceneLoader.h"
@@ -62,7 +63,7 @@ protected:
 
     void SetUp() override {
         if (!skipReason_.empty()) {
-            GTEST_SKIP() << skipReason_;
+            SKYREACH_SKIP_OUTSIDE_CI(skipReason_);
         }
         ASSERT_NE(backend_, nullptr) << "the backend did not start, see the log";
         savedSize_ = {Screen::Width(), Screen::Height()};
