@@ -1,7 +1,6 @@
 // The desktop game in a real window: it opens, draws the scene and closes cleanly. Needs a
 // display (the test command runs the tests under a virtual one).
 
-#include "common/SkipOutsideCi.h"
 #include "platform/render/ImageCodec.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,8 @@ namespace {
 
 TEST(DesktopWindow, OpensDrawsTheSceneAndCloses) {
     if (std::getenv("DISPLAY") == nullptr) {
-        SKYREACH_SKIP_OUTSIDE_CI("no display");
+        FAIL() << "no display"
+               << "; tools/test.sh runs these under a virtual display";
     }
     const auto dir =
         std::filesystem::temp_directory_path() / ("skyreach-window-" + std::to_string(::getpid()));

@@ -3,7 +3,6 @@
 // the camera maths, so the checks follow the scene if it is rearranged.
 
 #include "app/Runtime.h"
-#include "common/SkipOutsideCi.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ImageCodec.h"
 
@@ -48,7 +47,8 @@ protected:
 
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) {
-            SKYREACH_SKIP_OUTSIDE_CI("no display");
+            FAIL() << "no display"
+                   << "; tools/test.sh runs these under a virtual display";
         }
         ASSERT_TRUE(ok_) << "the showcase did not run or wrote no 1280x720 screenshot";
         RuntimeOptions o;

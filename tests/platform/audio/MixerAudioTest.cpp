@@ -2,11 +2,10 @@
 // (it plays into nothing, in real time): sound while playing, silence while globally paused,
 // every pause, stop and volume change without a jump in the output, and a music that
 // continues where it was paused. These tests run the sound thread, so they wait real time in
-// small frames as the game does. Where no device opens at all they are skipped; the backend
-// then behaves as the null one, which AudioTest checks.
+// small frames as the game does, on SDL's dummy device (always there, sound card or not);
+// the backend without any device behaves as the null one, which AudioTest checks.
 
 #include "SoundFiles.h"
-#include "common/SkipOutsideCi.h"
 
 #include "platform/audio/mixer/MixerAudio.h"
 #include "platform/log/Log.h"
@@ -40,7 +39,8 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         audio_ = std::make_unique<MixerAudio>(sounds_.Root());
         if (!audio_->DeviceOpen()) {
-            SKYREACH_SKIP_OUTSIDE_CI("SDL's dummy audio driver does not open here");
+            FAIL() << "SDL's dummy audio driver does not open here"
+                   << "; tools/test.sh runs these under a virtual display";
         }
     }
 

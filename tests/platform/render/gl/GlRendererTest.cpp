@@ -1,7 +1,6 @@
 // Pixel tests of the OpenGL renderer. They need a display (run them under xvfb-run -a) and
-// skip, saying so, when none can be opened.
+// fail, saying so, when none can be opened.
 
-#include "common/SkipOutsideCi.h"
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -30,8 +29,8 @@ constexpr int kHeight = 120;
 class GlRendererTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        skipReason_.clear();
-        context_ = GlOffscreenContext::Open(kWidth, kHeight, skipReason_).release();
+        noContextReason_.clear();
+        context_ = GlOffscreenContext::Open(kWidth, kHeight, noContextReason_).release();
         if (context_ == nullptr) {
             return;
         }
@@ -50,8 +49,8 @@ protected:
     }
 
     void SetUp() override {
-        if (!skipReason_.empty()) {
-            SKYREACH_SKIP_OUTSIDE_CI(skipReason_);
+        if (!noContextReason_.empty()) {
+            FAIL() << noContextReason_ << "; tools/test.sh runs these under a virtual display";
         }
         ASSERT_NE(renderer_, nullptr) << "the renderer did not start, see the log";
         camera_.params.clearColor = {0, 0, 0, 1};
@@ -95,7 +94,7 @@ protected:
 
     static inline GlOffscreenContext* context_ = nullptr;
     static inline GlRenderer* renderer_ = nullptr;
-    static inline std::string skipReason_;
+    static inline std::string noContextReason_;
     static inline MeshHandle box_;
     static inline MeshHandle quad_;
 

@@ -1,9 +1,8 @@
 // Pixel tests of the UI's OpenGL backend: a rounded button with a label and a ring with half
 // a radial fill, drawn into a hidden window. They need a display (run them under
-// xvfb-run -a) and skip, saying so, when none can be opened.
+// xvfb-run -a) and fail, saying so, when none can be opened.
 
 #include "common/Probe.h"
-#include "common/SkipOutsideCi.h"
 
 #include "platform/render/gl/GlOffscreenContext.h"
 #include "platform/scene/SceneLoader.h"
@@ -47,8 +46,8 @@ constexpr const char* kScene =
 class GlUiBackendTest : public testing::Test {
 protected:
     static void SetUpTestSuite() {
-        skipReason_.clear();
-        context_ = GlOffscreenContext::Open(kWidth, kHeight, skipReason_).release();
+        noContextReason_.clear();
+        context_ = GlOffscreenContext::Open(kWidth, kHeight, noContextReason_).release();
         if (context_ != nullptr) {
             backend_ = GlUiBackend::Create().release();
         }
@@ -62,8 +61,8 @@ protected:
     }
 
     void SetUp() override {
-        if (!skipReason_.empty()) {
-            SKYREACH_SKIP_OUTSIDE_CI(skipReason_);
+        if (!noContextReason_.empty()) {
+            FAIL() << noContextReason_ << "; tools/test.sh runs these under a virtual display";
         }
         ASSERT_NE(backend_, nullptr) << "the backend did not start, see the log";
         savedSize_ = {Screen::Width(), Screen::Height()};
@@ -73,7 +72,7 @@ protected:
     }
 
     void TearDown() override {
-        if (skipReason_.empty()) {
+        if (noContextReason_.empty()) {
             Screen::SetSize(savedSize_.x, savedSize_.y);
         }
     }
@@ -99,13 +98,13 @@ protected:
         return {p[0], p[1], p[2]};
     }
 
-    static std::string skipReason_;
+    static std::string noContextReason_;
     static GlOffscreenContext* context_;
     static GlUiBackend* backend_;
     glm::ivec2 savedSize_{0};
 };
 
-std::string GlUiBackendTest::skipReason_;
+std::string GlUiBackendTest::noContextReason_;
 GlOffscreenContext* GlUiBackendTest::context_ = nullptr;
 GlUiBackend* GlUiBackendTest::backend_ = nullptr;
 
