@@ -3,6 +3,7 @@
 // draw lists. A finger holds the joystick off centre the whole time.
 
 #include "AllocCounter.h"
+#include "GameRunOptions.h"
 
 #include "app/Runtime.h"
 #include "platform/input/scripted/ScriptedInput.h"
@@ -14,15 +15,7 @@
 namespace {
 
 void BM_FlyingFrame(benchmark::State& state) {
-    RuntimeOptions options;
-    options.headless = true;
-    options.quiet = true;
-    options.settings = ":memory:";
-    options.scene = "Game";
-    options.seedGiven = true;
-    options.seed = 7;
-    options.screenWidth = 1280;
-    options.screenHeight = 720;
+    const RuntimeOptions options = bench::HeadlessGameOptions();
     Runtime runtime(options);
     std::string error;
     if (!runtime.Start(error)) {

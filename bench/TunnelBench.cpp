@@ -6,6 +6,7 @@
 // obstacles; everything else runs as in the game.
 
 #include "AllocCounter.h"
+#include "GameRunOptions.h"
 
 #include "app/Runtime.h"
 #include "platform/physics/Physics.h"
@@ -40,15 +41,7 @@ struct Run {
 
 Run StartRun() {
     Run run;
-    RuntimeOptions options;
-    options.headless = true;
-    options.quiet = true;
-    options.settings = ":memory:";
-    options.scene = "Game";
-    options.seedGiven = true;
-    options.seed = 7;
-    options.screenWidth = 1280;
-    options.screenHeight = 720;
+    const RuntimeOptions options = bench::HeadlessGameOptions();
     run.runtime = std::make_unique<Runtime>(options);
     if (!run.runtime->Start(run.error)) {
         return run;

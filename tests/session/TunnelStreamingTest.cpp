@@ -5,6 +5,7 @@
 
 #include "app/Runtime.h"
 #include "common/AllocationCounter.h"
+#include "common/GameEnvironment.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/input/Input.h"
 #include "platform/input/scripted/ScriptedInput.h"
@@ -16,13 +17,13 @@
 #include "platform/settings/memory/MemorySettings.h"
 #include "session/MYSpawnManager.h"
 #include "ship/MYPlayerScript.h"
-#include "tunnel/TunnelTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,14 +55,7 @@ std::string PieceFields() {
 class TunnelStreamingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterAllTypes();
-        RegisterTunnelTypes(platform::TypeRegistry::Instance());
-        platform::Settings::SetCurrent(&store);
-        platform::Audio::SetCurrent(&audio);
-        platform::Input::SetBackend(&input);
-        MYSpawnManager::player.Reset();
-        MYSpawnManager::currScoreInt = 0;
-        platform::Random::Shared().Seed(kSeed);
+        environment.emplace(kSeed);
 
         Add("Curtain", R"({"name": "Curtain", "components": [{"type": "MeshRenderer",
             "fields": {"transparent": true}}]})");
@@ -93,11 +87,7 @@ protected:
 
     void TearDown() override {
         world.reset();
-        MYSpawnManager::player.Reset();
-        MYSpawnManager::currScoreInt = 0;
-        platform::Input::SetBackend(nullptr);
-        platform::Audio::SetCurrent(nullptr);
-        platform::Settings::SetCurrent(nullptr);
+        environment.reset();
     }
 
     void Add(const std::string& name, const std::string& json) {
@@ -154,9 +144,7 @@ protected:
         return found;
     }
 
-    platform::MemorySettings store;
-    platform::NullAudio audio{""};
-    platform::ScriptedInput input;
+    std::optional<testing_support::GameEnvironment> environment;
     platform::SceneLoader loader{"unused"};
     std::unique_ptr<platform::World> world;
 };

@@ -5,7 +5,6 @@
 #include "platform/random/Random.h"
 #include "platform/settings/Settings.h"
 #include "platform/time/Time.h"
-#include "tunnel/TunnelTypes.h"
 
 namespace tunnel_testing {
 
@@ -23,23 +22,13 @@ std::string Obstacle(const std::string& name, bool neverTurned) {
 } // namespace
 
 void TunnelFixture::SetUp() {
-    RegisterAllTypes();
-    RegisterTunnelTypes(platform::TypeRegistry::Instance());
-    platform::Settings::SetCurrent(&store);
-    platform::Audio::SetCurrent(&audio);
-    platform::Input::SetBackend(&input);
-    MYSpawnManager::player.Reset();
-    MYSpawnManager::currScoreInt = 0;
-    platform::Random::Shared().Seed(kSeed);
+    environment.emplace(kSeed);
     world = std::make_unique<platform::World>();
 }
 
 void TunnelFixture::TearDown() {
     world.reset();
-    MYSpawnManager::player.Reset();
-    platform::Input::SetBackend(nullptr);
-    platform::Audio::SetCurrent(nullptr);
-    platform::Settings::SetCurrent(nullptr);
+    environment.reset();
 }
 
 void TunnelFixture::AddTemplate(const std::string& name, const std::string& json) {

@@ -1,11 +1,10 @@
 #pragma once
 // A small world for the tunnel components: a controller "GamePlay" and a ship "Player", both
 // switched off so that neither runs its own steps (the tests place the ship and set its speed
-// and theme by hand), plus templates built from text. The store, the silent audio and the
-// scripted input are installed for the fixture's lifetime; the shared random source is seeded
-// with a fixed value so every run draws the same numbers.
+// and theme by hand), plus templates built from text, in the shared game environment with a
+// fixed seed.
 
-#include "app/Runtime.h"
+#include "common/GameEnvironment.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/input/scripted/ScriptedInput.h"
 #include "platform/scene/SceneLoader.h"
@@ -18,6 +17,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tunnel_testing {
@@ -50,9 +50,7 @@ protected:
     platform::GameObject& ShipObject() const;
     MYSpawnManager& Controller() const;
 
-    platform::MemorySettings store;
-    platform::NullAudio audio{""};
-    platform::ScriptedInput input;
+    std::optional<testing_support::GameEnvironment> environment;
     platform::SceneLoader loader{"unused"};
     std::unique_ptr<platform::World> world;
 };
