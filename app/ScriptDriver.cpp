@@ -364,6 +364,14 @@ void ScriptDriver::AddCoreCommands() {
         runtime_.AfterFrame();
         return ok ? true : Fail("screenshot: could not write \"" + std::string(l.rest[1]) + "\"");
     });
+    AddCommand("draws", [this](const Line&) {
+        const platform::FrameStats s = runtime_.GetRenderer().LastFrameStats();
+        Print("draws = " + std::to_string(s.drawCalls) + " calls, " + std::to_string(s.cameras) +
+              " cameras, " + std::to_string(s.opaqueItems) + " opaque, " +
+              std::to_string(s.transparentItems) + " transparent, " + std::to_string(s.culled) +
+              " culled");
+        return true;
+    });
     AddCommand("sounds", [this](const Line&) {
         platform::NullAudio* audio = runtime_.Silent();
         if (audio == nullptr) {

@@ -9,6 +9,7 @@
 //   static CLASS.FIELD [VALUE] | pos OBJECT | setpos OBJECT X Y Z
 //   pref get KEY | pref set KEY int|string VALUE | count NAME | timescale [V] | log
 //   sounds       (what was played, paused, resumed and stopped since the last "sounds")
+//   draws        (what the last frame drew: draw calls, cameras, items and culled items)
 //   screenshot FILE   (windowed runs: draws a frame and saves it as a PNG)
 //   touch X Y | release | key down|up NAME      (app/InputCommands.h)
 //

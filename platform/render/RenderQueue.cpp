@@ -141,4 +141,12 @@ void SortCamerasByDepth(std::span<const CameraView> cameras, std::vector<std::ui
     });
 }
 
+void RenderQueue::AddTo(FrameStats& stats) const {
+    ++stats.cameras;
+    stats.opaqueItems += OpaqueCount();
+    stats.transparentItems += TransparentCount();
+    stats.culled += culled_;
+    stats.skipped += skipped_;
+}
+
 } // namespace platform

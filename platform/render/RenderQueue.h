@@ -50,6 +50,9 @@ public:
     int TransparentCount() const { return static_cast<int>(transparent_.size()); }
     int Culled() const { return culled_; }
     int Skipped() const { return skipped_; }
+    // Adds this camera to a frame's figures: one camera and its items, culled and skipped
+    // (draw calls are the backend's to count).
+    void AddTo(FrameStats& stats) const;
 
 private:
     struct Entry {

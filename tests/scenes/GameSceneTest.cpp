@@ -410,3 +410,18 @@ TEST_F(GameSceneTest, CrashEffectBurstsAndClearsItself) {
 }
 
 } // namespace
+
+// Pieces, obstacles and the ship share meshes and materials, so a flying frame is a few
+// dozen instanced draws, well inside a phone's budget.
+TEST_F(GameSceneTest, AFlyingFrameDrawsTheTunnelInAFewDozenCalls) {
+    Launch();
+    StartSurvival();
+    runtime_->RunFrames(kFirstCountdownFrames + 30);
+    const platform::FrameStats stats = runtime_->GetRenderer().LastFrameStats();
+    EXPECT_EQ(stats.cameras, 2);
+    EXPECT_GT(stats.opaqueItems, 50) << "three pieces with their obstacles are in view";
+    EXPECT_GT(stats.transparentItems, 0) << "the curtain ahead";
+    EXPECT_GT(stats.drawCalls, 0);
+    EXPECT_LE(stats.drawCalls, 60);
+    EXPECT_EQ(stats.skipped, 0);
+}

@@ -311,11 +311,7 @@ void GlRenderer::RenderCamera(const CameraView& camera, const FrameDesc& frame) 
     glScissor(rect.x, rect.y, rect.width, rect.height);
     Clear(camera.params);
     queue_.Build(camera, screen_, frame.items, meshInfo_);
-    ++stats_.cameras;
-    stats_.opaqueItems += queue_.OpaqueCount();
-    stats_.transparentItems += queue_.TransparentCount();
-    stats_.culled += queue_.Culled();
-    stats_.skipped += queue_.Skipped();
+    queue_.AddTo(stats_);
     if (queue_.Instances().empty()) {
         return;
     }

@@ -53,7 +53,12 @@ void NullRenderer::DestroyTexture(TextureHandle texture) {
 void NullRenderer::Render(const FrameDesc& frame) {
     screen_ = frame.screen;
     stats_ = {};
-    stats_.cameras = static_cast<int>(frame.cameras.size());
+    // Counted as the GL backend counts: one draw per batch of each camera's passes.
+    for (const CameraView& camera : frame.cameras) {
+        queue_.Build(camera, screen_, frame.items, meshes_);
+        queue_.AddTo(stats_);
+        stats_.drawCalls += static_cast<int>(queue_.Opaque().size() + queue_.Transparent().size());
+    }
 }
 
 bool NullRenderer::ReadPixels(Image& out) {

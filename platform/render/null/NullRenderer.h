@@ -1,9 +1,10 @@
 #pragma once
 // The headless renderer: takes meshes, textures and frames and draws nothing, so the game
-// runs without a window. Camera maths lives outside the renderer (CameraMath.h), so screen
-// rays still work. Screen captures come back black at the last frame's size (times the
-// multiplier off screen), and a captured texture is a real handle, so the game's capture
-// and share flows run headless.
+// runs without a window. Each frame still goes through the same render queue as the GL
+// backend, so LastFrameStats() gives the draw calls and items a real device would draw. Camera
+// maths lives outside the renderer (CameraMath.h), so screen rays still work. Screen captures come
+// back black at the last frame's size (times the multiplier off screen), and a captured texture is
+// a real handle, so the game's capture and share flows run headless.
 
 #include <vector>
 
@@ -36,6 +37,7 @@ private:
     std::vector<bool> textures_{false};
     glm::ivec2 screen_{0, 0};
     FrameStats stats_;
+    RenderQueue queue_;
 };
 
 } // namespace platform

@@ -180,6 +180,34 @@ TEST(NullRendererTest, AcceptsEverythingAndCapturesBlack) {
     EXPECT_EQ(out.Pixel(10, 10)[3], 255);
 }
 
+// Headless runs report what a device would draw: the same batches, items and culling as the
+// queue gives, summed over the cameras.
+TEST(NullRendererTest, CountsDrawsAsTheQueueBatchesThem) {
+    NullRenderer renderer;
+    const MeshHandle box = renderer.CreateMesh(BuildBox());
+    const MeshHandle sphere = renderer.CreateMesh(BuildSphere());
+    Material red;
+    Material glass;
+    glass.transparent = true;
+    const std::vector<DrawItem> items = {
+        {box, &red, At({-2, 0, 10})},          {box, &red, At({2, 0, 10})},
+        {sphere, &red, At({0, 0, 10})},        {box, &glass, At({0, 0, 5})},
+        {box, &red, At({0, 0, -10})}, // behind the camera
+        {MeshHandle{99}, &red, At({0, 0, 10})}};
+    const std::vector<CameraView> cameras(2);
+    renderer.Render({{800, 600}, cameras, items, {}});
+    const FrameStats stats = renderer.LastFrameStats();
+    EXPECT_EQ(stats.cameras, 2);
+    EXPECT_EQ(stats.drawCalls, 2 * 3); // red boxes, the red sphere, the glass
+    EXPECT_EQ(stats.opaqueItems, 2 * 3);
+    EXPECT_EQ(stats.transparentItems, 2 * 1);
+    EXPECT_EQ(stats.culled, 2 * 1);
+    EXPECT_EQ(stats.skipped, 2 * 1);
+
+    renderer.Render({{800, 600}, {}, items, {}});
+    EXPECT_EQ(renderer.LastFrameStats().drawCalls, 0);
+}
+
 TEST(MeshCacheTest, OneMeshPerShapeFreedOnClear) {
     NullRenderer renderer;
     {
