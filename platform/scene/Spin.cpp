@@ -1,6 +1,7 @@
 #include "platform/scene/Spin.h"
 
 #include "platform/scene/GameObject.h"
+#include "platform/scene/Pulse.h"
 #include "platform/time/Time.h"
 
 namespace platform {
@@ -19,6 +20,7 @@ void Spin::Update() {
 
 void RegisterSceneTypes(TypeRegistry& registry) {
     registry.Register<Spin>("Spin");
+    registry.Register<Pulse>("Pulse");
 }
 
 } // namespace platform

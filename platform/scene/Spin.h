@@ -16,7 +16,7 @@ public:
     void Update() override;
 };
 
-// Registers the scene layer's own components (Spin).
+// Registers the scene layer's own components (Spin, Pulse).
 void RegisterSceneTypes(TypeRegistry& registry);
 
 } // namespace platform
