@@ -9,6 +9,7 @@
 #include "session/MYTutorialAnm.h"
 #include "session/MyCountDown.h"
 #include "session/Splash.h"
+#include "session/TunnelFog.h"
 
 void RegisterSessionTypes(platform::TypeRegistry& registry) {
     registry.Register<Splash>("Splash");
@@ -19,4 +20,5 @@ void RegisterSessionTypes(platform::TypeRegistry& registry) {
     registry.Register<MYSpawnManager>("MYSpawnManager");
     registry.Register<MyCountDown>("MyCountDown");
     registry.Register<MYTutorialAnm>("MYTutorialAnm");
+    registry.Register<TunnelFog>("TunnelFog");
 }
