@@ -62,6 +62,16 @@ std::string VecText(const glm::vec3& v) {
     return text;
 }
 
+// Whether a sphere query can be run; a bad one is logged under the caller's name.
+bool UsableSphere(const char* caller, const glm::vec3& center, float radius) {
+    if (!Finite(center) || !std::isfinite(radius) || !(radius > 0.0f)) {
+        Log::Warning(std::string(caller) + ": unusable sphere at " + VecText(center) +
+                     " with radius " + FormatFloat(radius) + "; nothing is found");
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // --- Rigidbody -------------------------------------------------------------------------
@@ -289,6 +299,30 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
     }
     return world->Raycast(origin, direction / length, std::min(maxDistance, kMaxRayDistance),
                           layerMask, hit);
+}
+
+int Physics::OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
+                           uint32_t layerMask, bool includeTriggers) {
+    results.clear();
+    if (!UsableSphere("Physics.OverlapSphere", center, radius)) {
+        return 0;
+    }
+    PhysicsWorld* world = PhysicsWorld::Current();
+    if (world == nullptr) {
+        return 0;
+    }
+    world->OverlapSphere(center, radius, layerMask, includeTriggers, &results);
+    return static_cast<int>(results.size());
+}
+
+bool Physics::CheckSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                          bool includeTriggers) {
+    if (!UsableSphere("Physics.CheckSphere", center, radius)) {
+        return false;
+    }
+    PhysicsWorld* world = PhysicsWorld::Current();
+    return world != nullptr &&
+           world->OverlapSphere(center, radius, layerMask, includeTriggers, nullptr) > 0;
 }
 
 } // namespace platform

@@ -3,9 +3,10 @@
 // casts, and the interface of the physics world that steps them. The Bullet world lives in
 // bullet/, a do-nothing world in null/; game code sees only this header.
 //
-// The transform is the truth. Before every physics step the world takes the placement of
-// each collider and kinematic body from its object, however it got there (moved by code, by
-// a parent, teleported); after the step it writes dynamic bodies back to their objects.
+// The transform is the truth. Before every physics step, and before every query (ray cast,
+// sphere overlap), the world takes the placement of each collider and kinematic body from its
+// object, however it got there (moved by code, by a parent, teleported); after the step it
+// writes dynamic bodies back to their objects.
 //
 // Contacts that begin in a step are reported after it, once per pair of colliders:
 // OnCollisionEnter(Collision) on every active, enabled component of both colliders' objects,
@@ -192,6 +193,12 @@ public:
     // caller, Physics::Raycast, sees to both).
     virtual bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                          uint32_t layerMask, RaycastHit& hit) = 0;
+    // The colliders whose world shape overlaps the sphere (see Physics::OverlapSphere),
+    // appended to `results`, each once; with results null the search ends at the first one.
+    // Returns how many were found (at most 1 when results is null). The centre is finite and
+    // the radius finite and positive (Physics::OverlapSphere and CheckSphere see to both).
+    virtual int OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                              bool includeTriggers, std::vector<Collider*>* results) = 0;
 
 protected:
     // Calls from the components while this world is current. Add comes when the component
@@ -234,6 +241,19 @@ struct Physics {
     // an unusable direction or distance (which is logged).
     static bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                         RaycastHit& hit, uint32_t layerMask = kAllLayers);
+
+    // Every enabled collider of an active object whose world shape overlaps the sphere, where
+    // the objects are now (also between steps), against objects whose layer bit is set in
+    // layerMask; triggers only with includeTriggers. Shapes that touch count: closest points a
+    // hundredth of a unit apart or less, as for contacts. `results` is cleared and then holds
+    // each collider once, in no particular order; the number found is returned. With the
+    // capacity already there, a query allocates nothing. 0 (and results empty) when there is
+    // no physics world, and for a centre or radius that cannot be used (which is logged).
+    static int OverlapSphere(const glm::vec3& center, float radius, std::vector<Collider*>& results,
+                             uint32_t layerMask = kAllLayers, bool includeTriggers = false);
+    // Whether OverlapSphere would find anything; no shape is tested after the first one found.
+    static bool CheckSphere(const glm::vec3& center, float radius, uint32_t layerMask = kAllLayers,
+                            bool includeTriggers = false);
 };
 
 } // namespace platform

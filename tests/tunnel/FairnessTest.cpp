@@ -1,14 +1,22 @@
 // Every obstacle the tunnel can lay must leave the ship a way through. For each obstacle
-// template, turned and not turned as a piece may lay it, with every choice its random parts
-// and door groups can make, at several ship speeds and moments of its motion, some position
-// of the ship's sphere inside the flight bounds at the obstacle's z must touch no deadly
-// collider. The overlap is measured on the colliders' world shapes. A steering bot that flies
-// to such positions then shows that seeded Survival runs of the real scene can be survived.
+// template, turned and not turned as a piece may lay it (those tagged "T1O1" only as they
+// are), with every choice its random parts and door groups can make, at ship speeds 300, 1500
+// and 6000 and at 0, 0.25, 0.5, 1, 2 and 4 s of its motion, some position of the ship's
+// sphere (radius 0.8) on a 0.25 grid inside the flight bounds (x and y in [-6, 6]) must touch
+// no deadly collider: a solid collider on layer 15 whose object is tagged "MyFinish". The
+// physics world answers that (Physics::OverlapSphere on layer 15, then the tags), with the
+// sphere at the z of each deadly collider's centre, where the ship passing along z comes
+// closest to the obstacle's slabs. The search starts at the centre (later at the last free
+// position found) and spreads out ring by ring, stopping at the first free position. Walls
+// built in the test show that the check does fail for a closed way or a gap too narrow for
+// the ship. A steering bot that flies to free positions found the same way then shows that
+// seeded Survival runs of the real scene can be survived.
 
 #include "TunnelFixture.h"
 
 #include "app/Runtime.h"
 #include "platform/physics/Physics.h"
+#include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneLoader.h"
 #include "tunnel/MYObsticleRandomDoor.h"
@@ -38,17 +46,10 @@ constexpr float kGridStep = 0.25f;
 // trigger distance, so parts move from their first frame.
 constexpr float kObstacleZ = 32.3f;
 constexpr int kDeadlyLayer = 15;
+constexpr uint32_t kDeadlyMask = 1u << kDeadlyLayer;
 constexpr const char* kDeadlyTag = "MyFinish";
 constexpr float kSpeeds[] = {300.0f, 1500.0f, 6000.0f};
 constexpr float kSampleSeconds[] = {0.0f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
-
-// A deadly collider's world volume.
-struct DeadlyShape {
-    platform::ColliderShape::Kind kind = platform::ColliderShape::Kind::Box;
-    glm::vec3 centre{0.0f};
-    glm::mat3 axes{1.0f};
-    glm::vec3 halfExtents{0.0f};
-};
 
 // What one moving part is made to do: its drawn slide and spin, or frozen by its door group.
 struct PartChoice {
@@ -143,9 +144,15 @@ std::string Describe(const std::vector<PartChoice>& choice) {
     return text.str();
 }
 
-// The deadly colliders of `owner` that take part in contacts now.
-void CollectOwnDeadly(const GameObject& owner, std::vector<DeadlyShape>& out) {
-    if (owner.Layer() != kDeadlyLayer || !owner.CompareTag(kDeadlyTag)) {
+// Whether a collider of `owner` can be deadly: the layer and the tag.
+bool IsDeadlyObject(const GameObject& owner) {
+    return owner.Layer() == kDeadlyLayer && owner.CompareTag(kDeadlyTag);
+}
+
+// Adds the world z of each deadly collider of `owner` that takes part in contacts now (once
+// per distinct z): the planes where the ship, passing along z, comes closest to them.
+void CollectOwnDeadlyZ(const GameObject& owner, std::vector<float>& out) {
+    if (!IsDeadlyObject(owner)) {
         return;
     }
     for (const auto& component : owner.Components()) {
@@ -153,71 +160,107 @@ void CollectOwnDeadly(const GameObject& owner, std::vector<DeadlyShape>& out) {
         if (collider == nullptr || !collider->IsActiveAndEnabled() || collider->isTrigger) {
             continue;
         }
-        const platform::Transform& placement = collider->transform();
-        const platform::ColliderShape shape = collider->WorldShape(placement.LossyScale());
-        DeadlyShape deadly;
-        deadly.kind = shape.kind;
-        deadly.centre = placement.TransformPoint(collider->center);
-        deadly.axes = glm::mat3_cast(placement.Rotation());
-        deadly.halfExtents = shape.halfExtents;
-        if (shape.kind == platform::ColliderShape::Kind::Cylinder) {
-            // Its bounding box: a free position for the box is free for the cylinder.
-            deadly.kind = platform::ColliderShape::Kind::Box;
-            const float radius = shape.halfExtents[(shape.axis + 1) % 3];
-            deadly.halfExtents = glm::vec3(radius);
-            deadly.halfExtents[shape.axis] = shape.halfExtents[shape.axis];
+        const float z = collider->transform().TransformPoint(collider->center).z;
+        const bool known = std::any_of(out.begin(), out.end(),
+                                       [&](float seen) { return std::abs(seen - z) < 1.0e-3f; });
+        if (!known) {
+            out.push_back(z);
         }
-        out.push_back(deadly);
     }
 }
 
-// The deadly colliders under `root` that take part in contacts now.
-void CollectDeadly(const GameObject& root, std::vector<DeadlyShape>& out) {
-    CollectOwnDeadly(root, out);
+// The same for every object under `root`.
+void CollectDeadlyZ(const GameObject& root, std::vector<float>& out) {
+    CollectOwnDeadlyZ(root, out);
     for (platform::Transform* child : root.transform().Children()) {
-        CollectDeadly(child->gameObject(), out);
+        CollectDeadlyZ(child->gameObject(), out);
     }
 }
 
-// Whether the ship's sphere centred at (x, y) touches the shape, with the sphere at the z
-// where it comes closest (the ship passes every z of the obstacle).
-bool Touches(const DeadlyShape& shape, float x, float y, float radius = kShipRadius) {
-    const glm::vec3 centre(x, y, shape.centre.z);
-    if (shape.kind == platform::ColliderShape::Kind::Sphere) {
-        return glm::length(centre - shape.centre) <= radius + shape.halfExtents.x;
-    }
-    const glm::vec3 offset = centre - shape.centre;
-    glm::vec3 closest = shape.centre;
-    for (int axis = 0; axis < 3; ++axis) {
-        const float along = glm::dot(offset, shape.axes[axis]);
-        closest +=
-            shape.axes[axis] * std::clamp(along, -shape.halfExtents[axis], shape.halfExtents[axis]);
-    }
-    return glm::length(centre - closest) <= radius;
+// Whether a sphere at `centre` touches a deadly collider, asked of the physics world: what
+// the sphere touches on the deadly layer, then the tags of that. (One overlap query: a
+// CheckSphere first would cost a second pass for every blocked position, and most positions
+// the search tries are blocked.)
+bool TouchesDeadly(const glm::vec3& centre, float radius, std::vector<platform::Collider*>& found) {
+    platform::Physics::OverlapSphere(centre, radius, found, kDeadlyMask);
+    return std::any_of(found.begin(), found.end(), [](const platform::Collider* c) {
+        return c->gameObject().CompareTag(kDeadlyTag);
+    });
 }
 
-// Whether some ship position inside the bounds touches none of the shapes.
-bool HasFreePosition(const std::vector<DeadlyShape>& shapes) {
-    const int steps = static_cast<int>(std::lround(2.0f * kBound / kGridStep));
-    for (int i = 0; i <= steps; ++i) {
-        const float x = -kBound + kGridStep * static_cast<float>(i);
-        for (int j = 0; j <= steps; ++j) {
-            const float y = -kBound + kGridStep * static_cast<float>(j);
-            const bool blocked =
-                std::any_of(shapes.begin(), shapes.end(),
-                            [&](const DeadlyShape& s) { return Touches(s, x, y); });
-            if (!blocked) {
-                return true;
+// Whether a ship sphere at (x, y) touches nothing deadly at any of the planes.
+bool FreeAt(float x, float y, const std::vector<float>& planes, float radius,
+            std::vector<platform::Collider*>& found) {
+    return std::none_of(planes.begin(), planes.end(),
+                        [&](float z) { return TouchesDeadly(glm::vec3(x, y, z), radius, found); });
+}
+
+// The steps of the grid from one of its points, nearest first (ties in a fixed order), far
+// enough to cover the whole flight area from any point of it.
+const std::vector<glm::ivec2>& GridRings() {
+    static const std::vector<glm::ivec2> rings = [] {
+        const int span = static_cast<int>(std::lround(2.0f * kBound / kGridStep));
+        std::vector<glm::ivec2> steps;
+        for (int i = -span; i <= span; ++i) {
+            for (int j = -span; j <= span; ++j) {
+                steps.emplace_back(i, j);
             }
+        }
+        std::stable_sort(steps.begin(), steps.end(), [](const glm::ivec2& a, const glm::ivec2& b) {
+            return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y;
+        });
+        return steps;
+    }();
+    return rings;
+}
+
+// The grid position inside the bounds nearest to `from` (to within a grid step) where a
+// sphere of `radius` touches nothing deadly at the planes; the search spreads out from the
+// grid point nearest to `from` and ends at the first free one. False when none is free.
+bool FindFreePosition(const std::vector<float>& planes, glm::vec2 from, float radius,
+                      glm::vec2& free) {
+    std::vector<platform::Collider*> found;
+    found.reserve(16);
+    const int span = static_cast<int>(std::lround(2.0f * kBound / kGridStep));
+    const glm::ivec2 start(static_cast<int>(std::lround((from.x + kBound) / kGridStep)),
+                           static_cast<int>(std::lround((from.y + kBound) / kGridStep)));
+    for (const glm::ivec2& step : GridRings()) {
+        const glm::ivec2 cell = start + step;
+        if (cell.x < 0 || cell.y < 0 || cell.x > span || cell.y > span) {
+            continue;
+        }
+        const float x = -kBound + kGridStep * static_cast<float>(cell.x);
+        const float y = -kBound + kGridStep * static_cast<float>(cell.y);
+        if (FreeAt(x, y, planes, radius, found)) {
+            free = glm::vec2(x, y);
+            return true;
         }
     }
     return false;
 }
 
-class FairnessTest : public TunnelFixture, public ::testing::WithParamInterface<const char*> {
+// A tunnel world with a Bullet physics world installed for the overlap queries. The physics
+// world is not stepped (the stand-in ship's body would fall): queries take every collider
+// where its transform is, which is all the check needs.
+class PhysicsTunnelFixture : public TunnelFixture {
 protected:
     void SetUp() override {
         TunnelFixture::SetUp();
+        platform::PhysicsWorld::SetCurrent(&physics);
+    }
+    void TearDown() override {
+        TunnelFixture::TearDown();
+        platform::PhysicsWorld::SetCurrent(nullptr);
+    }
+
+    platform::BulletPhysicsWorld physics;
+};
+
+class FairnessTest : public PhysicsTunnelFixture,
+                     public ::testing::WithParamInterface<const char*> {
+protected:
+    void SetUp() override {
+        PhysicsTunnelFixture::SetUp();
         AddTemplate("Curtain", R"({"name": "Curtain"})");
         std::string error;
         ASSERT_TRUE(assets.LoadTemplates(error)) << error;
@@ -269,15 +312,17 @@ protected:
                      std::vector<std::string>& failures) {
         FreshWorld(speed);
         GameObject& obstacle = LayObstacle(turned, choice);
-        std::vector<DeadlyShape> shapes;
+        std::vector<float> planes;
         int framesRun = 0;
         for (float seconds : kSampleSeconds) {
             const int target = static_cast<int>(std::lround(seconds / kFrame));
             Frames(target - framesRun);
             framesRun = target;
-            shapes.clear();
-            CollectDeadly(obstacle, shapes);
-            if (!HasFreePosition(shapes)) {
+            planes.clear();
+            CollectDeadlyZ(obstacle, planes);
+            // The way through moves little from one sample to the next, so the search
+            // spreads out from the last free position found (first from the centre).
+            if (!FindFreePosition(planes, lastFree, kShipRadius, lastFree)) {
                 std::ostringstream line;
                 line << GetParam() << (turned ? " turned" : " not turned") << ", "
                      << Describe(choice) << ", speed " << speed << ", " << seconds << " s";
@@ -288,6 +333,7 @@ protected:
 
     platform::SceneLoader assets{SKYREACH_ASSETS_DIR};
     const platform::Template* tmpl = nullptr;
+    glm::vec2 lastFree{0.0f};
 };
 
 TEST_P(FairnessTest, SomeShipPositionTouchesNothingDeadly) {
@@ -295,9 +341,9 @@ TEST_P(FairnessTest, SomeShipPositionTouchesNothingDeadly) {
     GameObject& probe = LayObstacle(false, {});
     const bool neverTurned = probe.CompareTag("T1O1");
     const std::vector<std::vector<PartChoice>> choices = AllChoices(probe);
-    std::vector<DeadlyShape> shapes;
-    CollectDeadly(probe, shapes);
-    ASSERT_FALSE(shapes.empty()) << GetParam() << " has no deadly collider";
+    std::vector<float> planes;
+    CollectDeadlyZ(probe, planes);
+    ASSERT_FALSE(planes.empty()) << GetParam() << " has no deadly collider";
     ASSERT_FALSE(choices.empty());
 
     std::vector<std::string> failures;
@@ -323,6 +369,74 @@ INSTANTIATE_TEST_SUITE_P(EveryObstacle, FairnessTest,
                                            "t2ob0", "t2ob1", "t2ob2", "t2ob3", "t2ob4", "t3ob0",
                                            "t3ob1", "t3ob2", "t3ob3", "t3ob4", "t3ob5"));
 
+// Walls built in the test, each a slab 0.7 deep across the whole flight area at the
+// obstacle's z, closed or with one square hole: the check finds the way through a hole the
+// ship fits, and fails for a closed way or a hole too narrow, so that it can fail at all.
+struct WallCase {
+    const char* name;
+    const char* tag;
+    int layer;
+    bool trigger;
+    // 0: closed.
+    float holeWidth;
+    bool free;
+};
+
+void PrintTo(const WallCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// Off the centre and on the grid, so that the search has to spread out to find it.
+const glm::vec2 kHole{3.5f, -2.5f};
+
+class WallTest : public PhysicsTunnelFixture, public ::testing::WithParamInterface<WallCase> {
+protected:
+    // A deadly-looking slab from (x0, y0) to (x1, y1).
+    void Slab(float x0, float y0, float x1, float y1) {
+        const WallCase& c = GetParam();
+        if (x1 <= x0 || y1 <= y0) {
+            return;
+        }
+        GameObject* slab = world->CreateObject("Slab");
+        slab->SetTag(c.tag);
+        slab->SetLayer(c.layer);
+        slab->transform().SetPosition({0.5f * (x0 + x1), 0.5f * (y0 + y1), kObstacleZ});
+        auto* box = slab->AddComponent<platform::BoxCollider>();
+        box->size = glm::vec3(x1 - x0, y1 - y0, 0.7f);
+        box->isTrigger = c.trigger;
+    }
+};
+
+TEST_P(WallTest, FindsAWayThroughOnlyWhereTheShipFits) {
+    const WallCase& c = GetParam();
+    constexpr float kEdge = kBound + 2.0f;
+    if (c.holeWidth <= 0.0f) {
+        Slab(-kEdge, -kEdge, kEdge, kEdge);
+    } else {
+        const float half = 0.5f * c.holeWidth;
+        Slab(-kEdge, -kEdge, kHole.x - half, kEdge);
+        Slab(kHole.x + half, -kEdge, kEdge, kEdge);
+        Slab(kHole.x - half, -kEdge, kHole.x + half, kHole.y - half);
+        Slab(kHole.x - half, kHole.y + half, kHole.x + half, kEdge);
+    }
+    glm::vec2 free(100.0f);
+    EXPECT_EQ(FindFreePosition({kObstacleZ}, glm::vec2(0.0f), kShipRadius, free), c.free);
+    if (c.free && c.holeWidth > 0.0f) {
+        // A hole 1.8 wide leaves the ship's centre 0.1 of room: only the hole's centre.
+        EXPECT_EQ(free, kHole);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Walls, WallTest,
+    ::testing::Values(WallCase{"Closed", kDeadlyTag, kDeadlyLayer, false, 0.0f, false},
+                      WallCase{"HoleTheShipFits", kDeadlyTag, kDeadlyLayer, false, 1.8f, true},
+                      WallCase{"HoleTooNarrow", kDeadlyTag, kDeadlyLayer, false, 1.5f, false},
+                      WallCase{"ClosedButNotTagged", "Untagged", kDeadlyLayer, false, 0.0f, true},
+                      WallCase{"ClosedOnAnotherLayer", kDeadlyTag, 0, false, 0.0f, true},
+                      WallCase{"ClosedTrigger", kDeadlyTag, kDeadlyLayer, true, 0.0f, true}),
+    [](const ::testing::TestParamInfo<WallCase>& p) { return std::string(p.param.name); });
+
 // A steering bot on the real Game scene: each fixed step it puts the ship on the free position
 // nearest to it for the next obstacle ahead, as a finger on the joystick would, and counts
 // the seeded Survival runs that live through 50 pieces.
@@ -336,58 +450,28 @@ constexpr float kObstacleDepth = 1.5f;
 // and the physics shapes carry a small margin. With no extra room most runs crash early.
 constexpr float kBotRadius = kShipRadius + 0.3f;
 
-// The deadly shapes of the obstacle closest ahead of `shipZ` (already passed ones excluded).
-void NextObstacle(const platform::World& world, float shipZ, std::vector<DeadlyShape>& out) {
-    out.clear();
-    std::vector<DeadlyShape> all;
+// The planes (see CollectOwnDeadlyZ) of the obstacle closest ahead of `shipZ`; one the ship's
+// sphere has fully passed is behind it.
+void NextObstacle(const platform::World& world, float shipZ, std::vector<float>& planes,
+                  std::vector<float>& all) {
+    planes.clear();
+    all.clear();
     for (const auto& object : world.Objects()) {
         if (object->ActiveInHierarchy()) {
-            CollectOwnDeadly(*object, all);
+            CollectOwnDeadlyZ(*object, all);
         }
     }
     float nearest = shipZ + kLookAhead;
-    for (const DeadlyShape& shape : all) {
-        const float backZ = shape.centre.z + shape.halfExtents.z + kShipRadius;
-        if (backZ > shipZ && shape.centre.z < nearest) {
-            nearest = shape.centre.z;
+    for (float z : all) {
+        if (z + 0.5f * kObstacleDepth + kShipRadius > shipZ && z < nearest) {
+            nearest = z;
         }
     }
-    for (const DeadlyShape& shape : all) {
-        if (shape.centre.z >= nearest - kObstacleDepth &&
-            shape.centre.z <= nearest + kObstacleDepth) {
-            out.push_back(shape);
+    for (float z : all) {
+        if (z >= nearest - kObstacleDepth && z <= nearest + kObstacleDepth) {
+            planes.push_back(z);
         }
     }
-}
-
-// The free position nearest to `from`; `from` itself when none is free.
-glm::vec2 NearestFree(const std::vector<DeadlyShape>& shapes, const glm::vec2& from) {
-    if (std::none_of(shapes.begin(), shapes.end(), [&](const DeadlyShape& s) {
-            return Touches(s, from.x, from.y, kBotRadius);
-        })) {
-        return from;
-    }
-    const int steps = static_cast<int>(std::lround(2.0f * kBound / kGridStep));
-    glm::vec2 best = from;
-    float bestDistance = -1.0f;
-    for (int i = 0; i <= steps; ++i) {
-        const float x = -kBound + kGridStep * static_cast<float>(i);
-        for (int j = 0; j <= steps; ++j) {
-            const float y = -kBound + kGridStep * static_cast<float>(j);
-            const float distance = glm::length(glm::vec2(x, y) - from);
-            if (bestDistance >= 0.0f && distance >= bestDistance) {
-                continue;
-            }
-            const bool blocked =
-                std::any_of(shapes.begin(), shapes.end(),
-                            [&](const DeadlyShape& s) { return Touches(s, x, y, kBotRadius); });
-            if (!blocked) {
-                best = glm::vec2(x, y);
-                bestDistance = distance;
-            }
-        }
-    }
-    return best;
 }
 
 // Switches off every renderer: the bot needs no picture, and gathering draw lists is most of
@@ -409,13 +493,18 @@ class BotPilot : public platform::Component {
 public:
     static void Describe(platform::TypeBuilder<BotPilot>& /*t*/) {}
 
-    // Aims at the next obstacle's nearest free position; no sideways drift is left.
+    // Aims at the next obstacle's nearest free position (stays put when none is free); no
+    // sideways drift is left.
     void FixedUpdate() override {
         platform::Transform& placement = transform();
         const glm::vec3 position = placement.Position();
         HideRenderers(*gameObject().GetWorld());
-        NextObstacle(*gameObject().GetWorld(), position.z, shapes_);
-        const glm::vec2 aim = NearestFree(shapes_, glm::vec2(position.x, position.y));
+        NextObstacle(*gameObject().GetWorld(), position.z, planes_, all_);
+        const glm::vec2 from(position.x, position.y);
+        glm::vec2 aim = from;
+        if (!FreeAt(from.x, from.y, planes_, kBotRadius, found_)) {
+            FindFreePosition(planes_, from, kBotRadius, aim);
+        }
         placement.SetPosition(glm::vec3(aim.x, aim.y, position.z));
         if (auto* body = gameObject().GetComponent<platform::Rigidbody>()) {
             body->SetVelocity(glm::vec3(0.0f, 0.0f, body->velocity().z));
@@ -423,7 +512,9 @@ public:
     }
 
 private:
-    std::vector<DeadlyShape> shapes_;
+    std::vector<float> planes_;
+    std::vector<float> all_;
+    std::vector<platform::Collider*> found_;
 };
 
 // Pieces laid before the run ended, or kBotPieces when it lived through them all.

@@ -230,6 +230,16 @@ bool FiltersMatch(const btBroadphaseProxy* a, const btBroadphaseProxy* b) {
            (b->m_collisionFilterGroup & a->m_collisionFilterMask) != 0;
 }
 
+// Whether queries with layerMask see the collider's object. A layer outside 0..31 has no bit
+// and is seen only by a query of all layers.
+bool InLayerMask(const ColliderEntry& e, uint32_t layerMask) {
+    const int layer = e.object->Layer();
+    if (layer < 0 || layer > 31) {
+        return layerMask == Physics::kAllLayers;
+    }
+    return ((layerMask >> layer) & 1u) != 0;
+}
+
 class PairFilter final : public btOverlapFilterCallback {
 public:
     bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override {
@@ -295,18 +305,78 @@ public:
             return false;
         }
         const ColliderEntry* e = EntryOf(proxy);
-        if (e == nullptr) {
-            return false;
-        }
-        const int layer = e->object->Layer();
-        if (layer < 0 || layer > 31) {
-            return layerMask_ == Physics::kAllLayers;
-        }
-        return ((layerMask_ >> layer) & 1u) != 0;
+        return e != nullptr && InLayerMask(*e, layerMask_);
     }
 
 private:
     uint32_t layerMask_;
+};
+
+// The colliders a query sphere touches, each once; without a result list it only counts, and
+// stops looking after the first. Bullet's broad phase offers every collider whose bounds meet
+// the sphere's; the shapes are then tested pair by pair, closest points within the contact
+// offset counting as touching (the bounds alone would count a near miss).
+class OverlapCallback final : public btBroadphaseAabbCallback,
+                              public btCollisionWorld::ContactResultCallback {
+public:
+    OverlapCallback(btCollisionWorld& world, btCollisionObject& query, uint32_t layerMask,
+                    bool includeTriggers, std::vector<Collider*>* results)
+        : world_(world), query_(query), layerMask_(layerMask), results_(results) {
+        m_collisionFilterGroup = kQueryBit;
+        m_collisionFilterMask = kSolidBit | (includeTriggers ? kTriggerBit : 0);
+        m_closestDistanceThreshold = BulletPhysicsWorld::kContactOffset;
+    }
+
+    int Found() const { return found_; }
+
+    // A collider whose bounds meet the sphere's: its shape is tested against the sphere.
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (needsCollision(other->getBroadphaseHandle())) {
+            world_.contactPairTest(&query_, other, *this);
+        }
+        return true;
+    }
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        if (results_ == nullptr && found_ > 0) {
+            return false;
+        }
+        if (!ContactResultCallback::needsCollision(proxy)) {
+            return false;
+        }
+        const ColliderEntry* e = EntryOf(proxy);
+        return e != nullptr && InLayerMask(*e, layerMask_);
+    }
+
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper* a,
+                             int /*partId0*/, int /*index0*/, const btCollisionObjectWrapper* b,
+                             int /*partId1*/, int /*index1*/) override {
+        if (point.getDistance() > BulletPhysicsWorld::kContactOffset) {
+            return 0.0f;
+        }
+        const btCollisionObject* other =
+            a->getCollisionObject() == &query_ ? b->getCollisionObject() : a->getCollisionObject();
+        ColliderEntry* e = EntryOf(other);
+        // The points of one pair arrive together, so one look back keeps each collider once.
+        if (e == nullptr || e == last_) {
+            return 0.0f;
+        }
+        last_ = e;
+        ++found_;
+        if (results_ != nullptr) {
+            results_->push_back(e->collider);
+        }
+        return 0.0f;
+    }
+
+private:
+    btCollisionWorld& world_;
+    btCollisionObject& query_;
+    uint32_t layerMask_;
+    std::vector<Collider*>* results_;
+    const ColliderEntry* last_ = nullptr;
+    int found_ = 0;
 };
 
 // A pair touching in this step; `a` has the lower id. The normal points from b toward a.
@@ -1104,6 +1174,25 @@ bool BulletPhysicsWorld::Raycast(const glm::vec3& origin, const glm::vec3& direc
     hit.gameObject = e->object;
     hit.transform = &e->object->transform();
     return true;
+}
+
+// --- Overlaps --------------------------------------------------------------------------
+
+int BulletPhysicsWorld::OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                                      bool includeTriggers, std::vector<Collider*>* results) {
+    Impl& m = *impl_;
+    m.SyncPlacement();
+    btSphereShape sphere(radius);
+    btCollisionObject query;
+    query.setCollisionShape(&sphere);
+    query.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    // Colliders that never moved keep bounds without Bullet's contact margin, so the sphere's
+    // bounds are widened by the offset at which shapes count as touching.
+    const btVector3 reach(radius + kContactOffset, radius + kContactOffset,
+                          radius + kContactOffset);
+    OverlapCallback callback(m.world, query, layerMask, includeTriggers, results);
+    m.broadphase.aabbTest(ToBt(center) - reach, ToBt(center) + reach, callback);
+    return callback.Found();
 }
 
 } // namespace platform

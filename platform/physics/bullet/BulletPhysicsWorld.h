@@ -14,7 +14,12 @@
 //   half its size in one step (kinematic ones moved by their transform included) is also
 //   swept from where it was to where it is, so that it cannot cross a thin collider or a
 //   trigger unseen. A jump of more than kMaxSweep in one step counts as a teleport.
-// - Once warmed up (every shape and pair seen once), a step allocates nothing.
+// - Queries (rays, sphere overlaps) first take the placement of every collider and body from
+//   its transform, all of them on every query: the scene keeps no record of what moved, and
+//   taking a placement is a walk up the parents that changes nothing in Bullet unless the
+//   object did move. A query therefore costs at least a pass over all colliders.
+// - Once warmed up (every shape and pair seen once), a step or a sphere overlap query
+//   allocates nothing.
 
 #include "platform/physics/Physics.h"
 
@@ -36,6 +41,13 @@ public:
     // Sees every collider where its object is now, also between steps.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  uint32_t layerMask, RaycastHit& hit) override;
+    // Sees every collider where its object is now, also between steps; shapes whose closest
+    // points are within kContactOffset count as overlapping, as they would for a contact.
+    // Faces and curved sides are exact; boxes and cylinders have their edges rounded by
+    // Bullet's collision margin (0.04), so a sphere grazing an edge reads about 0.017 farther
+    // away than it is, one grazing a box's corner about 0.03 (contacts see the same shapes).
+    int OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                      bool includeTriggers, std::vector<Collider*>* results) override;
 
     // Objects held in Bullet (bodies and colliders with their own object); for tests.
     int CollisionObjectCount() const;

@@ -24,6 +24,12 @@ bool NullPhysicsWorld::Raycast(const glm::vec3& /*origin*/, const glm::vec3& /*d
     return false;
 }
 
+int NullPhysicsWorld::OverlapSphere(const glm::vec3& /*center*/, float /*radius*/,
+                                    uint32_t /*layerMask*/, bool /*includeTriggers*/,
+                                    std::vector<Collider*>* /*results*/) {
+    return 0;
+}
+
 void NullPhysicsWorld::AddBody(Rigidbody& body) {
     bodies_.push_back(&body);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // A physics world that holds nothing: bodies keep the velocities they are given but do not
-// move, no contacts are reported and every ray misses. For a runtime built without a physics
-// library, and for tests of code that only needs the components to exist.
+// move, no contacts are reported, every ray misses and every overlap query finds nothing. For
+// a runtime built without a physics library, and for tests of code that only needs the
+// components to exist.
 
 #include "platform/physics/Physics.h"
 
@@ -15,6 +16,9 @@ public:
     void FixedStep(float seconds) override;
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  uint32_t layerMask, RaycastHit& hit) override;
+    // Finds nothing.
+    int OverlapSphere(const glm::vec3& center, float radius, uint32_t layerMask,
+                      bool includeTriggers, std::vector<Collider*>* results) override;
 
 protected:
     void AddBody(Rigidbody& body) override;
