@@ -30,6 +30,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kPieceSpacing = 65.0f;
 constexpr int kMaxFramesToLay = 10;
 constexpr int kLayings = 400;
+// Steady flight long enough for several hundred layings, power-ups dropped and left behind,
+// and a score of several thousand.
+constexpr int kFlightFrames = 24000;
 
 // A started Survival run in flight, or an error text.
 struct Run {
@@ -124,8 +127,9 @@ BENCHMARK(BM_LayPiece)->UseManualTime()->Iterations(kLayings)->Unit(benchmark::k
 
 // Steady flight: one frame per iteration. Allocations are counted apart for the quiet frames:
 // those that are not a laying frame, nor next to one (the frame before, where the old piece
-// notices and goes; the frame after, where the new piece fills itself). The draw statistics
-// are those the renderer saw in the last frame.
+// notices and goes; the frame after, where the new piece fills itself). The frames before a
+// laying are counted on their own as well; only the laying frame and the one after it may
+// allocate. The draw statistics are those the renderer saw in the last frame.
 void BM_FlightBetweenLayings(benchmark::State& state) {
     Run run = StartRun();
     if (!run.error.empty()) {
@@ -135,6 +139,7 @@ void BM_FlightBetweenLayings(benchmark::State& state) {
     uint64_t quietAllocations = 0;
     int64_t quietFrames = 0;
     int64_t allocatingQuietFrames = 0;
+    int64_t allocatingFramesBeforeLaying = 0;
     int64_t layings = 0;
     // The previous two frames: allocations of the previous one, laid flags of both.
     uint64_t previousAllocated = 0;
@@ -154,6 +159,9 @@ void BM_FlightBetweenLayings(benchmark::State& state) {
                 ++quietFrames;
                 allocatingQuietFrames += previousAllocated > 0 ? 1 : 0;
             }
+            if (!previousLaid && laid) {
+                allocatingFramesBeforeLaying += previousAllocated > 0 ? 1 : 0;
+            }
             earlierLaid = previousLaid;
             previousLaid = laid;
             previousAllocated = allocated;
@@ -165,12 +173,14 @@ void BM_FlightBetweenLayings(benchmark::State& state) {
                         : 0.0;
     state.counters["quiet_frames"] = static_cast<double>(quietFrames);
     state.counters["allocating_quiet_frames"] = static_cast<double>(allocatingQuietFrames);
+    state.counters["allocating_frames_before_laying"] =
+        static_cast<double>(allocatingFramesBeforeLaying);
     state.counters["layings"] = static_cast<double>(layings);
     state.counters["draw_calls"] = stats.drawCalls;
     state.counters["cameras"] = stats.cameras;
     state.counters["opaque_items"] = stats.opaqueItems;
     state.counters["transparent_items"] = stats.transparentItems;
 }
-BENCHMARK(BM_FlightBetweenLayings)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlightBetweenLayings)->Iterations(kFlightFrames)->Unit(benchmark::kMicrosecond);
 
 } // namespace

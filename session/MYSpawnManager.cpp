@@ -33,6 +33,7 @@ constexpr std::string_view kSoundKey = "SoundEffectsB";
 constexpr std::string_view kSideKey = "controllerLeft";
 constexpr std::string_view kShipKey = "currentlySelectedIndex";
 constexpr std::string_view kMineKey = "unlockmine";
+constexpr std::string_view kDigits = "0123456789";
 
 constexpr glm::vec3 kRunStartPosition{0.0f, 0.0f, 0.0f};
 constexpr glm::vec3 kRunStartAngles{20.0f, 180.0f, 0.0f};
@@ -212,6 +213,12 @@ void MYSpawnManager::Start() {
 
     controllerLeft = ReadSwitch(kSideKey, false);
     SetLabel(JoyStick, controllerLeft ? "Left" : "Right");
+
+    // The live score shows a new number every few frames of a run; with its digits ready
+    // the label never has to rasterise one in flight.
+    if (CerrentScorGamePlay) {
+        CerrentScorGamePlay->ReserveGlyphs(kDigits);
+    }
 }
 
 void MYSpawnManager::Update() {

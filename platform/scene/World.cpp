@@ -12,6 +12,12 @@ namespace {
 
 World* gCurrent = nullptr;
 
+// Room for the usual number of pending destructions and delayed calls, and for the objects
+// of one destroyed tree (a tunnel piece laid with mines holds more than sixty), so that the
+// first of each in a run allocates nothing either.
+constexpr size_t kQueueReserve = 64;
+constexpr size_t kTreeReserve = 256;
+
 void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
     out.push_back(&root);
     for (size_t i = 0; i < root.transform().Children().size(); ++i) {
@@ -35,6 +41,9 @@ private:
 
 World::World() : previous_(gCurrent) {
     gCurrent = this;
+    delayedCalls_.reserve(kQueueReserve);
+    destroyQueue_.reserve(kQueueReserve);
+    destroyTree_.reserve(kTreeReserve);
 }
 
 World::~World() {
@@ -308,7 +317,11 @@ void World::DestroyObjectTree(GameObject& root) {
     if (root.IsDestroyed()) {
         return;
     }
-    std::vector<GameObject*> tree;
+    // A step run below may destroy another tree at once; that one takes a vector of its own.
+    std::vector<GameObject*> nested;
+    std::vector<GameObject*>& tree = destroyDepth_ == 0 ? destroyTree_ : nested;
+    ++destroyDepth_;
+    tree.clear();
     CollectTree(root, tree);
     for (GameObject* o : tree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -332,6 +345,8 @@ void World::DestroyObjectTree(GameObject& root) {
         o->activeInHierarchy_ = false;
         o->MarkDestroyed();
     }
+    tree.clear();
+    --destroyDepth_;
     root.transform().DetachFromParent();
     hasDestroyed_ = true;
 }
@@ -422,18 +437,19 @@ bool World::SendMessage(GameObject& target, std::string_view name, int value) {
 }
 
 void World::Invoke(Component& component, std::string_view operation, float seconds) {
-    if (component.Type().FindOp(operation) == nullptr) {
+    const OpDesc* op = component.Type().FindOp(operation);
+    if (op == nullptr) {
         Log::Warning("Invoke: " + component.Type().name + " has no operation \"" +
                      std::string(operation) + "\"");
         return;
     }
-    delayedCalls_.push_back({Ref<Component>(&component), std::string(operation),
-                             clock_.GameTime() + std::max(0.0f, seconds)});
+    delayedCalls_.push_back(
+        {Ref<Component>(&component), op, clock_.GameTime() + std::max(0.0f, seconds)});
 }
 
 void World::CancelInvoke(const Component& component, std::string_view operation) {
     for (DelayedCall& d : delayedCalls_) {
-        if (d.target == &component && (operation.empty() || d.operation == operation)) {
+        if (d.target == &component && (operation.empty() || d.operation->name == operation)) {
             d.due = std::numeric_limits<double>::infinity();
             d.target.Reset();
         }
@@ -442,7 +458,7 @@ void World::CancelInvoke(const Component& component, std::string_view operation)
 
 bool World::IsInvoking(const Component& component, std::string_view operation) const {
     return std::any_of(delayedCalls_.begin(), delayedCalls_.end(), [&](const DelayedCall& d) {
-        return d.target == &component && (operation.empty() || d.operation == operation);
+        return d.target == &component && (operation.empty() || d.operation->name == operation);
     });
 }
 
@@ -455,11 +471,11 @@ void World::RunDelayedCalls() {
             continue;
         }
         Component* target = delayedCalls_[i].target.Get();
-        const std::string operation = std::move(delayedCalls_[i].operation);
+        const OpDesc* operation = delayedCalls_[i].operation;
         delayedCalls_[i].target.Reset();
         ran = true;
         if (target != nullptr) {
-            CallOperation(*target, operation, 0);
+            operation->call(*target, 0);
         }
     }
     if (ran) {

@@ -21,6 +21,8 @@
 
 namespace platform {
 
+struct OpDesc;
+
 // A backend that takes part in every frame (input, physics, rendering, audio).
 class EngineSystem {
 public:
@@ -113,9 +115,11 @@ private:
     friend class GameObject;
     friend class Component;
 
+    // The operation is the target type's own description, which lives as long as the
+    // registry, so queueing a call copies no name.
     struct DelayedCall {
         Ref<Component> target;
-        std::string operation;
+        const OpDesc* operation;
         double due;
     };
     struct PendingDestroy {
@@ -151,6 +155,10 @@ private:
     int batchDepth_ = 0;
     std::vector<DelayedCall> delayedCalls_;
     std::vector<PendingDestroy> destroyQueue_;
+    // The objects of the tree being destroyed, kept between destructions so that removing an
+    // object in flight allocates nothing; a destruction started inside another uses its own.
+    std::vector<GameObject*> destroyTree_;
+    int destroyDepth_ = 0;
     bool hasDestroyed_ = false;
     std::string pendingScene_;
     bool sceneLoadPending_ = false;

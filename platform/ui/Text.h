@@ -34,6 +34,13 @@ public:
 
     // Copies into the existing storage: no allocation while the capacity suffices.
     void SetText(std::string_view value) { text.assign(value); }
+    // Characters the label may show later, such as the digits of a score: their glyphs are
+    // rasterised with the label's next layout and again whenever its size changes, so that
+    // changing the text to any of them allocates nothing.
+    void ReserveGlyphs(std::string_view characters) {
+        cache_.ahead.assign(characters);
+        cache_.aheadReady = false;
+    }
 
     // The size the text takes at `pixelSize`, in pixels, wrapped at `maxWidth` pixels (0:
     // no wrapping); for layout code that sizes a rect to its label.

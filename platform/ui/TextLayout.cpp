@@ -206,8 +206,14 @@ TextExtent LayoutText(FontAtlas& atlas, const TextStyle& style, std::string_view
 const std::vector<PlacedGlyph>& TextLayoutCache::Update(FontAtlas& atlas, const TextStyle& newStyle,
                                                         std::string_view newText,
                                                         glm::vec2 newBox) {
-    if (newStyle == style && newBox == box && newText == text) {
+    if (newStyle == style && newBox == box && newText == text && aheadReady) {
         return glyphs;
+    }
+    if (!aheadReady || !(newStyle == style)) {
+        for (std::size_t i = 0; i < ahead.size();) {
+            atlas.Glyph(newStyle.font, newStyle.pixelSize, NextCodepoint(ahead, i));
+        }
+        aheadReady = true;
     }
     text.assign(newText);
     style = newStyle;

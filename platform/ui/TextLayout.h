@@ -70,8 +70,14 @@ struct TextLayoutCache {
     glm::vec2 box{-1.0f};
     std::vector<PlacedGlyph> glyphs;
     TextExtent extent;
+    // Characters the text may show later (a score's digits): rasterised whenever the style
+    // changes, so that a later text made of them finds every glyph ready and allocates
+    // nothing.
+    std::string ahead;
+    bool aheadReady = false;
 
-    // Lays out again only when the text, style or box changed since the last call.
+    // Lays out again only when the text, style or box changed since the last call, or
+    // `ahead` was set since; a new style first rasterises the characters of `ahead`.
     const std::vector<PlacedGlyph>& Update(FontAtlas& atlas, const TextStyle& newStyle,
                                            std::string_view newText, glm::vec2 newBox);
 };

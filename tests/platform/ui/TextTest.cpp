@@ -2,6 +2,7 @@
 // screen's own pixel size on whole pixels.
 
 #include "UiFixture.h"
+#include "common/AllocationCounter.h"
 
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/Text.h"
@@ -255,6 +256,31 @@ TEST_F(TextLabels, ShadowGoesUnderTheText) {
     EXPECT_EQ(shadow.color.x, 0.0f);
     EXPECT_EQ(shadow.rect.x - text.rect.x, 2.0f);
     EXPECT_EQ(shadow.rect.y - text.rect.y, -2.0f);
+}
+
+// A label that reserved its digits shows any number without rasterising, also after the
+// screen changed its pixel size.
+TEST_F(TextLabels, ReservedGlyphsAreReadyAtEverySize) {
+    Build(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+        {"name": "Score", "components": [{"type": "UiRect", "fields": {"sizeDelta": [400, 60, 0]}},
+            {"type": "Text", "fields": {"text": "0000000000", "fontSize": 48}}]}]}]})");
+    auto* score = Object("Score").GetComponent<platform::Text>();
+    score->ReserveGlyphs("0123456789");
+    for (const auto& [width, height] : {std::pair{1024, 768}, std::pair{1920, 1080}}) {
+        SCOPED_TRACE(width);
+        SetScreen(width, height);
+        score->SetText("0000000000");
+        Frames(2);
+        const auto glyphs = ui_.Fonts().GlyphCount();
+        const testing_support::AllocationScope allocations;
+        for (const char* number : {"9876543210", "1357924680", "5555555555"}) {
+            score->SetText(number);
+            Frame();
+        }
+        EXPECT_EQ(allocations.Count(), 0);
+        EXPECT_EQ(ui_.Fonts().GlyphCount(), glyphs);
+        EXPECT_EQ(ui_.DrawList().quads.size(), 10u);
+    }
 }
 
 } // namespace
