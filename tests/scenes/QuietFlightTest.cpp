@@ -214,8 +214,8 @@ TEST_F(QuietFlightTest, FlyingThroughTheTunnelAllocatesNothingBetweenLayings) {
 
 // Obstacles disarmed, the ship steers onto every power-up: the pickup ducks the music,
 // plays its sound, queues the delayed volume reset and removes the power-up. Left out are the
-// first second of flight and the frame of the first pickup: the physics sizes its pair cache
-// in its first step with the ship's collider on, and its contact lists at the first contact.
+// first second of flight and the frame of the first pickup: Bullet sizes its pair cache in
+// its first step with the ship's collider on, and its manifold store at the first contact.
 TEST_F(QuietFlightTest, CollectingPowerUpsAllocatesNothingBetweenLayings) {
     // The silent audio's record of what was played is a test aid that grows as it goes.
     runtime_->Silent()->SetRecording(false);

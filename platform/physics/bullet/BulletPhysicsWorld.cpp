@@ -475,6 +475,12 @@ BulletPhysicsWorld::Impl::Impl() {
     // Bullet refreshes the bounds of awake objects only; a sleeping collider that is moved
     // gets its bounds refreshed as it is pushed (and stays awake from then on).
     world.setForceUpdateAllAabbs(false);
+    // Room for the contacts of a busy moment, so the first touches of a run allocate nothing.
+    constexpr size_t kContactReserve = 64;
+    current.reserve(kContactReserve);
+    previousKeys.reserve(kContactReserve);
+    events.reserve(kContactReserve);
+    sweepHits.reserve(kContactReserve);
 }
 
 BulletPhysicsWorld::Impl::~Impl() {
