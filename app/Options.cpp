@@ -52,6 +52,19 @@ std::string UsageText() {
            "  --version              show the version and quit\n";
 }
 
+RuntimeOptions HeadlessGameOptions(uint64_t seed) {
+    RuntimeOptions options;
+    options.headless = true;
+    options.quiet = true;
+    options.settings = ":memory:";
+    options.scene = "Game";
+    options.seedGiven = true;
+    options.seed = seed;
+    options.screenWidth = 1280;
+    options.screenHeight = 720;
+    return options;
+}
+
 bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

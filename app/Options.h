@@ -31,6 +31,10 @@ struct RuntimeOptions {
     std::string scene; // the first scene; empty: the start scene
 };
 
+// The headless run of the real Game scene that tests and benchmarks drive: quiet, in-memory
+// settings, a 1280 x 720 screen and a fixed seed, so runs and figures compare.
+RuntimeOptions HeadlessGameOptions(uint64_t seed = 7);
+
 // Fills `options`; on a bad command line returns false with a message.
 bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& options, std::string& error);
 std::string UsageText();

@@ -6,8 +6,8 @@
 // bench_tunnel counts the frames between layings apart.
 
 #include "AllocCounter.h"
-#include "GameRunOptions.h"
 
+#include "app/Options.h"
 #include "app/Runtime.h"
 #include "platform/input/scripted/ScriptedInput.h"
 #include "platform/physics/Physics.h"
@@ -19,7 +19,7 @@
 namespace {
 
 void BM_FlyingFrame(benchmark::State& state) {
-    const RuntimeOptions options = bench::HeadlessGameOptions();
+    const RuntimeOptions options = HeadlessGameOptions();
     Runtime runtime(options);
     std::string error;
     if (!runtime.Start(error)) {

@@ -6,8 +6,8 @@
 // obstacles; everything else runs as in the game.
 
 #include "AllocCounter.h"
-#include "GameRunOptions.h"
 
+#include "app/Options.h"
 #include "app/Runtime.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/Renderer.h"
@@ -44,7 +44,7 @@ struct Run {
 
 Run StartRun() {
     Run run;
-    const RuntimeOptions options = bench::HeadlessGameOptions();
+    const RuntimeOptions options = HeadlessGameOptions();
     run.runtime = std::make_unique<Runtime>(options);
     if (!run.runtime->Start(run.error)) {
         return run;

@@ -60,15 +60,12 @@ protected:
     // test's folder so that a second launch reads what the first one wrote.
     void Launch(bool store = false, int width = kWidth, int height = kHeight) {
         runtime_.reset();
-        RuntimeOptions options;
-        options.headless = true;
-        options.quiet = true;
-        options.scene = "Game";
+        RuntimeOptions options = HeadlessGameOptions();
         options.assets = SKYREACH_ASSETS_DIR;
         options.dataFolder = (dir_ / "data").string();
-        options.settings = store ? (dir_ / "settings.db").string() : ":memory:";
-        options.seedGiven = true;
-        options.seed = 7;
+        if (store) {
+            options.settings = (dir_ / "settings.db").string();
+        }
         options.screenWidth = width;
         options.screenHeight = height;
         runtime_ = std::make_unique<Runtime>(options);

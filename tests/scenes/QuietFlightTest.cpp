@@ -52,17 +52,9 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir_);
         std::filesystem::create_directories(dir_);
-        RuntimeOptions options;
-        options.headless = true;
-        options.quiet = true;
-        options.scene = "Game";
+        RuntimeOptions options = HeadlessGameOptions();
         options.assets = SKYREACH_ASSETS_DIR;
         options.dataFolder = (dir_ / "data").string();
-        options.settings = ":memory:";
-        options.seedGiven = true;
-        options.seed = 7;
-        options.screenWidth = 1280;
-        options.screenHeight = 720;
         runtime_ = std::make_unique<Runtime>(options);
         std::string error;
         ASSERT_TRUE(runtime_->Start(error)) << error;

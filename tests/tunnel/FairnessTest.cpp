@@ -519,16 +519,7 @@ private:
 
 // Pieces laid before the run ended, or kBotPieces when it lived through them all.
 int BotRun(uint64_t seed) {
-    RuntimeOptions options;
-    options.headless = true;
-    options.quiet = true;
-    options.settings = ":memory:";
-    options.scene = "Game";
-    options.seedGiven = true;
-    options.seed = seed;
-    options.screenWidth = 1280;
-    options.screenHeight = 720;
-    Runtime runtime(options);
+    Runtime runtime(HeadlessGameOptions(seed));
     std::string error;
     EXPECT_TRUE(runtime.Start(error)) << error;
     if (!error.empty()) {
