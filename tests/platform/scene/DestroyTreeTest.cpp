@@ -2,6 +2,7 @@
 // from inside another (a component that takes a second tree with it as it goes) leaves both
 // trees fully removed.
 
+#include "ProbeWorld.h"
 #include "common/AllocationCounter.h"
 #include "common/Probe.h"
 
@@ -43,17 +44,8 @@ private:
     }
 };
 
-class DestroyTreeTest : public ::testing::Test {
+class DestroyTreeTest : public scene_testing::ProbeWorldTest {
 protected:
-    void SetUp() override {
-        testing_support::RegisterTestTypes();
-        TheJournal().Clear();
-    }
-    GameObject* Make(const std::string& name, platform::Transform* parent = nullptr) {
-        GameObject* o = world.CreateObject(name, parent);
-        o->AddComponent<Probe>();
-        return o;
-    }
     // A root with two children, the first of them with a child of its own.
     GameObject* MakeTree(const std::string& name) {
         GameObject* root = Make(name);
@@ -62,8 +54,6 @@ protected:
         Make(name + "-b", &root->transform());
         return root;
     }
-
-    World world;
 };
 
 TEST_F(DestroyTreeTest, RemovingATreeInAFrameAllocatesNothing) {

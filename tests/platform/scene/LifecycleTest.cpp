@@ -1,3 +1,4 @@
+#include "ProbeWorld.h"
 #include "common/Probe.h"
 
 #include "platform/scene/World.h"
@@ -13,21 +14,7 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-class LifecycleTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        testing_support::RegisterTestTypes();
-        TheJournal().Clear();
-    }
-    GameObject* Make(const std::string& name, platform::Transform* parent = nullptr) {
-        GameObject* o = world.CreateObject(name, parent);
-        o->AddComponent<Probe>();
-        return o;
-    }
-    std::vector<std::string> Steps(const std::string& who) { return TheJournal().Of(who); }
-
-    World world;
-};
+using LifecycleTest = scene_testing::ProbeWorldTest;
 
 TEST_F(LifecycleTest, FirstFramesRunStepsInFrameOrder) {
     Make("a");
