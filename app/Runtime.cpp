@@ -7,6 +7,7 @@
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/net/curl/CurlHttp.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/random/Random.h"
@@ -94,6 +95,10 @@ void Runtime::UseInput(std::unique_ptr<platform::InputBackend> input) {
 Runtime::~Runtime() {
     Quit();
     world_.reset();
+    // After the world: routines still awaiting a download have gone with it; whatever the
+    // backend still runs is cancelled here.
+    platform::Http::SetCurrent(nullptr);
+    http_.reset();
     platform::PhysicsWorld::SetCurrent(nullptr);
     physics_.reset();
     uiPointer_.reset();
@@ -161,6 +166,9 @@ bool Runtime::Start(std::string& error) {
     platform::Input::SetBackend(input_.get());
     inputSystem_ = std::make_unique<platform::InputSystem>(*input_);
     world_->AddSystem(inputSystem_.get()); // first, so every step sees this frame's input
+    http_ = std::make_unique<platform::CurlHttp>();
+    platform::Http::SetCurrent(http_.get());
+    world_->AddSystem(&httpSystem_);
     physics_ = std::make_unique<platform::BulletPhysicsWorld>();
     platform::PhysicsWorld::SetCurrent(physics_.get());
     world_->AddSystem(physics_.get());

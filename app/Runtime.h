@@ -8,6 +8,7 @@
 #include "platform/audio/null/NullAudio.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/scripted/ScriptedInput.h"
+#include "platform/net/Http.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
@@ -90,6 +91,8 @@ private:
     std::unique_ptr<platform::InputBackend> input_;
     platform::ScriptedInput* scripted_ = nullptr;
     std::unique_ptr<platform::InputSystem> inputSystem_;
+    std::unique_ptr<platform::Http> http_;
+    platform::HttpSystem httpSystem_;
     bool quitDone_ = false;
     bool draws_ = false;
     std::function<void()> afterFrame_;

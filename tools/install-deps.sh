@@ -8,7 +8,7 @@ packages=(
     libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libepoxy-dev
     libbullet-dev libfreetype-dev fonts-dejavu-core libglm-dev nlohmann-json3-dev
     libsqlite3-dev libcurl4-openssl-dev
-    libgtest-dev libgmock-dev libbenchmark-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
     xvfb libgl1-mesa-dri xauth
 )
 

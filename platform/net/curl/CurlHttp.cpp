@@ -1,0 +1,169 @@
+#include "platform/net/curl/CurlHttp.h"
+
+#include "platform/log/Log.h"
+
+#include <curl/curl.h>
+
+#include <mutex>
+#include <string>
+
+namespace platform {
+
+struct CurlHttp::Running {
+    CURL* easy = nullptr;
+    std::shared_ptr<HttpTransfer> transfer;
+    bool overCap = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+};
+
+namespace {
+
+CURLM* Multi(void* multi) {
+    return static_cast<CURLM*>(multi);
+}
+
+std::string SizeText(std::size_t bytes) {
+    return std::to_string(bytes >> 20) + " MiB";
+}
+
+// Appends the received bytes; past the cap the transfer is stopped (returning less than was
+// given makes curl end it with a write error).
+size_t Receive(char* data, size_t size, size_t count, void* user) {
+    auto* running = static_cast<CurlHttp::Running*>(user);
+    const size_t bytes = size * count;
+    std::string& body = running->transfer->body;
+    if (body.size() + bytes > running->transfer->maxBytes) {
+        running->overCap = true;
+        return 0;
+    }
+    body.append(data, bytes);
+    return bytes;
+}
+
+void GlobalInit() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+} // namespace
+
+CurlHttp::CurlHttp() {
+    GlobalInit();
+    multi_ = curl_multi_init();
+    if (multi_ == nullptr) {
+        Log::Error("http: libcurl could not start; every download will fail");
+    }
+}
+
+CurlHttp::~CurlHttp() {
+    while (!running_.empty()) {
+        running_.back()->transfer->Fail("cancelled: the game is closing");
+        Remove(running_.size() - 1);
+    }
+    if (multi_ != nullptr) {
+        curl_multi_cleanup(Multi(multi_));
+    }
+}
+
+void CurlHttp::Start(const std::shared_ptr<HttpTransfer>& transfer) {
+    if (multi_ == nullptr) {
+        transfer->Fail("the network library did not start");
+        return;
+    }
+    CURL* easy = curl_easy_init();
+    if (easy == nullptr) {
+        transfer->Fail("the network library could not make a request");
+        return;
+    }
+    auto running = std::make_unique<Running>();
+    running->easy = easy;
+    running->transfer = transfer;
+    curl_easy_setopt(easy, CURLOPT_URL, transfer->url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, WebRequest::kMaxRedirects);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!caFile_.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+    }
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(transfer->maxBytes));
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, running.get());
+    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, running->errorText);
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, running.get());
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "skyreach");
+    const CURLMcode added = curl_multi_add_handle(Multi(multi_), easy);
+    if (added != CURLM_OK) {
+        curl_easy_cleanup(easy);
+        transfer->Fail(std::string("the request could not start: ") + curl_multi_strerror(added));
+        return;
+    }
+    running_.push_back(std::move(running));
+}
+
+void CurlHttp::Cancel(HttpTransfer& transfer) {
+    for (std::size_t i = 0; i < running_.size(); ++i) {
+        if (running_[i]->transfer.get() == &transfer) {
+            transfer.Fail("cancelled");
+            Remove(i);
+            return;
+        }
+    }
+}
+
+void CurlHttp::Remove(std::size_t index) {
+    Running& running = *running_[index];
+    curl_multi_remove_handle(Multi(multi_), running.easy);
+    curl_easy_cleanup(running.easy);
+    running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void CurlHttp::Poll() {
+    if (running_.empty()) {
+        return; // idle frames do not touch curl
+    }
+    int stillRunning = 0;
+    const CURLMcode performed = curl_multi_perform(Multi(multi_), &stillRunning);
+    if (performed != CURLM_OK) {
+        Log::Error(std::string("http: ") + curl_multi_strerror(performed));
+    }
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &left)) {
+        if (message->msg != CURLMSG_DONE) {
+            continue;
+        }
+        CURL* easy = message->easy_handle;
+        const CURLcode result = message->data.result;
+        for (std::size_t i = 0; i < running_.size(); ++i) {
+            Running& running = *running_[i];
+            if (running.easy != easy) {
+                continue;
+            }
+            HttpTransfer& transfer = *running.transfer;
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            transfer.status = status;
+            if (running.overCap || result == CURLE_FILESIZE_EXCEEDED) {
+                transfer.body.clear();
+                transfer.Fail("the body is larger than " + SizeText(transfer.maxBytes));
+            } else if (result != CURLE_OK) {
+                transfer.body.clear();
+                transfer.Fail(running.errorText[0] != '\0' ? std::string(running.errorText)
+                                                         : std::string(curl_easy_strerror(result)));
+            } else if (status >= 400) {
+                transfer.error = "HTTP " + std::to_string(status);
+                transfer.Finish();
+            } else {
+                transfer.Finish();
+            }
+            Remove(i);
+            break;
+        }
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,40 @@
+#pragma once
+// The HTTP backend over libcurl's multi interface. Poll() lets curl move every transfer as
+// far as it can without blocking and collects the finished ones, all on the calling (main)
+// thread; name lookups run in curl's own resolver threads. Destroying the backend cancels
+// whatever still runs.
+
+#include "platform/net/Http.h"
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+class CurlHttp final : public Http {
+public:
+    CurlHttp();
+    ~CurlHttp() override;
+    CurlHttp(const CurlHttp&) = delete;
+    CurlHttp& operator=(const CurlHttp&) = delete;
+
+    void Start(const std::shared_ptr<HttpTransfer>& transfer) override;
+    void Cancel(HttpTransfer& transfer) override;
+    void Poll() override;
+    std::size_t RunningCount() const override { return running_.size(); }
+
+    // Certificates are checked against the system's store; tests point this at their own
+    // authority file. Empty: the system's.
+    void SetCaFile(std::string path) { caFile_ = std::move(path); }
+
+    struct Running;
+
+private:
+    void Remove(std::size_t index);
+
+    void* multi_ = nullptr; // CURLM, kept out of this header
+    std::vector<std::unique_ptr<Running>> running_;
+    std::string caFile_;
+};
+
+} // namespace platform
