@@ -3,6 +3,8 @@
 #include "platform/log/Log.h"
 #include "platform/scene/GameObject.h"
 
+#include <glm/gtc/quaternion.hpp>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,6 +13,9 @@ namespace platform {
 namespace {
 
 PhysicsWorld* gCurrent = nullptr;
+// Whether interpolated bodies show their blended pose now, and the fraction it was made for.
+bool gShowingBlend = false;
+float gBlendFraction = 0.0f;
 
 // Rays longer than this lose too much precision in single-precision hit fractions; an
 // "infinite" ray is cut here.
@@ -82,15 +87,77 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
     t.Field("angularDrag", &Rigidbody::angularDrag);
     t.Field("useGravity", &Rigidbody::useGravity);
     t.Field("isKinematic", &Rigidbody::isKinematic);
+    t.Field("interpolation", &Rigidbody::interpolation);
     t.Field("velocity", &Rigidbody::velocity_);
     t.Field("angularVelocity", &Rigidbody::angularVelocity_);
 }
 
+glm::vec3 Rigidbody::PhysicsPosition() const {
+    if (!showing_) {
+        return transform().Position();
+    }
+    const Transform* parent = transform().Parent();
+    return parent != nullptr ? parent->TransformPoint(physics_.position) : physics_.position;
+}
+
+void Rigidbody::RecordPhysicsPose() {
+    if (interpolation != RigidbodyInterpolation::Interpolate) {
+        posesKnown_ = false;
+        return;
+    }
+    const Transform& t = transform();
+    const Pose now{t.LocalPosition(), t.LocalRotation()};
+    previous_ = posesKnown_ ? physics_ : now;
+    physics_ = now;
+    posesKnown_ = true;
+    if (glm::distance(previous_.position, now.position) > kSnapDistance) {
+        previous_ = now;
+    }
+}
+
+void Rigidbody::ShowBlendedPose(float fraction) {
+    if (interpolation != RigidbodyInterpolation::Interpolate || !posesKnown_) {
+        return;
+    }
+    Transform& t = transform();
+    t.SetLocalPosition(glm::mix(previous_.position, physics_.position, fraction));
+    t.SetLocalRotation(glm::slerp(previous_.rotation, physics_.rotation, fraction));
+    shown_ = Pose{t.LocalPosition(), t.LocalRotation()};
+    showing_ = true;
+}
+
+void Rigidbody::TakeBackPhysicsPose() {
+    if (!showing_) {
+        // A body that has not been stepped yet starts blending from where it stands.
+        if (!posesKnown_ && interpolation == RigidbodyInterpolation::Interpolate) {
+            const Transform& t = transform();
+            physics_ = Pose{t.LocalPosition(), t.LocalRotation()};
+            previous_ = physics_;
+            posesKnown_ = true;
+        }
+        return;
+    }
+    showing_ = false;
+    Transform& t = transform();
+    if (t.LocalPosition() != shown_.position || t.LocalRotation() != shown_.rotation) {
+        // Placed by code since it was shown: it is there now, and nothing is blended across.
+        physics_ = Pose{t.LocalPosition(), t.LocalRotation()};
+        previous_ = physics_;
+        return;
+    }
+    t.RestoreLocalPose(physics_.position, physics_.rotation);
+}
+
 void Rigidbody::OnEnable() {
+    posesKnown_ = false;
+    showing_ = false;
     PhysicsWorld::Join(*this);
 }
 
 void Rigidbody::OnDisable() {
+    // A body switched off between steps keeps its physics pose, not a blend.
+    TakeBackPhysicsPose();
+    posesKnown_ = false;
     PhysicsWorld::Leave(*this);
 }
 
@@ -181,6 +248,46 @@ PhysicsWorld::~PhysicsWorld() {
     // The backend's destructor has already let go of its components.
     if (gCurrent == this) {
         gCurrent = nullptr;
+    }
+}
+
+void PhysicsWorld::BeginFixedSteps() {
+    gShowingBlend = false;
+    for (Rigidbody* b : LiveBodies()) {
+        b->TakeBackPhysicsPose();
+    }
+}
+
+void PhysicsWorld::FixedStep(float seconds) {
+    Step(seconds);
+    for (Rigidbody* b : LiveBodies()) {
+        b->RecordPhysicsPose();
+    }
+}
+
+void PhysicsWorld::EndFixedSteps(float fraction) {
+    gBlendFraction = fraction;
+    gShowingBlend = true;
+    for (Rigidbody* b : LiveBodies()) {
+        b->ShowBlendedPose(fraction);
+    }
+}
+
+PhysicsWorld::PhysicsPoses::PhysicsPoses() : wasShowing_(gShowingBlend) {
+    if (wasShowing_) {
+        gShowingBlend = false;
+        for (Rigidbody* b : LiveBodies()) {
+            b->TakeBackPhysicsPose();
+        }
+    }
+}
+
+PhysicsWorld::PhysicsPoses::~PhysicsPoses() {
+    if (wasShowing_) {
+        gShowingBlend = true;
+        for (Rigidbody* b : LiveBodies()) {
+            b->ShowBlendedPose(gBlendFraction);
+        }
     }
 }
 
@@ -297,6 +404,7 @@ bool Physics::Raycast(const glm::vec3& origin, const glm::vec3& direction, float
     if (world == nullptr || maxDistance <= 0.0f) {
         return false;
     }
+    const PhysicsWorld::PhysicsPoses physicsPoses;
     return world->Raycast(origin, direction / length, std::min(maxDistance, kMaxRayDistance),
                           layerMask, hit);
 }
@@ -311,6 +419,7 @@ int Physics::OverlapSphere(const glm::vec3& center, float radius, std::vector<Co
     if (world == nullptr) {
         return 0;
     }
+    const PhysicsWorld::PhysicsPoses physicsPoses;
     world->OverlapSphere(center, radius, layerMask, includeTriggers, &results);
     return static_cast<int>(results.size());
 }
@@ -321,8 +430,11 @@ bool Physics::CheckSphere(const glm::vec3& center, float radius, uint32_t layerM
         return false;
     }
     PhysicsWorld* world = PhysicsWorld::Current();
-    return world != nullptr &&
-           world->OverlapSphere(center, radius, layerMask, includeTriggers, nullptr) > 0;
+    if (world == nullptr) {
+        return false;
+    }
+    const PhysicsWorld::PhysicsPoses physicsPoses;
+    return world->OverlapSphere(center, radius, layerMask, includeTriggers, nullptr) > 0;
 }
 
 } // namespace platform

@@ -49,11 +49,32 @@ struct RaycastHit {
     Transform* transform = nullptr;
 };
 
+// How a body's transform reads between fixed steps.
+enum class RigidbodyInterpolation : int32_t {
+    // The pose after the last physics step: at 60 frames a second over 50 steps, one frame
+    // in six shows the same pose as the one before.
+    None = 0,
+    // The pose blended between the last two physics poses by how far the game time has gone
+    // into the next step, so the body moves on in every frame, one step behind the physics.
+    Interpolate = 1,
+};
+
 // A body that moves by velocity and forces (dynamic), or by its transform (kinematic). Its
 // velocity and angular velocity read as the values after the last physics step, or as last
 // set since.
+//
+// Interpolation: from the end of a frame's fixed steps to the start of the next frame's, an
+// interpolated body's transform (local position and rotation) holds the blended pose, and
+// Update, LateUpdate, cameras and rendering see that. Before the next fixed step, and around
+// every ray cast and overlap query, the physics pose is put back exactly, so what the fixed
+// steps compute is the same with interpolation on or off. A placement set from code outside
+// the fixed steps (or a jump of more than kSnapDistance within one) is a teleport: the body
+// is there at once, with nothing blended across the jump.
 class Rigidbody : public Component {
 public:
+    // A longer move in one step is a teleport, not motion to be blended.
+    static constexpr float kSnapDistance = 20.0f;
+
     // Scene values, under the common engine's names.
     float mass = 1.0f;
     // Linear and angular drag per second: each step the speed is divided by (1 + drag * dt).
@@ -61,8 +82,13 @@ public:
     float angularDrag = 0.05f;
     bool useGravity = true;
     bool isKinematic = false;
+    RigidbodyInterpolation interpolation = RigidbodyInterpolation::None;
 
     static void Describe(TypeBuilder<Rigidbody>& t);
+
+    // The world position of the last physics step (or of the last teleport), whatever the
+    // transform shows between steps.
+    glm::vec3 PhysicsPosition() const;
 
     // Units per second, world axes.
     glm::vec3 velocity() const { return velocity_; }
@@ -91,6 +117,23 @@ public:
 
 private:
     friend class PhysicsWorld;
+    struct Pose {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    // After a physics step: the transform is the newest physics pose.
+    void RecordPhysicsPose();
+    // Between steps: the transform shows the blend of the last two physics poses.
+    void ShowBlendedPose(float fraction);
+    // Before a step or a query: the physics pose is back, or the placement that code gave
+    // the transform since it was shown, which becomes the physics pose (a teleport).
+    void TakeBackPhysicsPose();
+
+    Pose previous_;
+    Pose physics_;
+    Pose shown_;
+    bool posesKnown_ = false;
+    bool showing_ = false;
     glm::vec3 velocity_{0.0f};
     glm::vec3 angularVelocity_{0.0f};
     glm::vec3 force_{0.0f};
@@ -181,6 +224,25 @@ public:
     PhysicsWorld(const PhysicsWorld&) = delete;
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+    // Interpolated bodies take back their physics pose before the steps, record it after
+    // each one and show the blend after the last (see Rigidbody); the backend's own step is
+    // Step.
+    void BeginFixedSteps() final;
+    void FixedStep(float seconds) final;
+    void EndFixedSteps(float fraction) final;
+
+    // While a query runs, interpolated bodies stand at their physics pose.
+    class PhysicsPoses {
+    public:
+        PhysicsPoses();
+        ~PhysicsPoses();
+        PhysicsPoses(const PhysicsPoses&) = delete;
+        PhysicsPoses& operator=(const PhysicsPoses&) = delete;
+
+    private:
+        bool wasShowing_;
+    };
+
     // The world components join; null when none is installed (then bodies and colliders
     // simply wait: they join a world installed later).
     static PhysicsWorld* Current();
@@ -201,6 +263,9 @@ public:
                               bool includeTriggers, std::vector<Collider*>* results) = 0;
 
 protected:
+    // One physics step of exactly `seconds`, then its contacts.
+    virtual void Step(float seconds) = 0;
+
     // Calls from the components while this world is current. Add comes when the component
     // is switched on with its object active; Remove when it is switched off, its object is
     // deactivated or destroyed, or the world is replaced, and must take effect at once.

@@ -5,6 +5,8 @@
 namespace platform {
 
 void RegisterPhysicsTypes(TypeRegistry& registry) {
+    registry.Enum<RigidbodyInterpolation>("RigidbodyInterpolation",
+                                          {{"None", 0}, {"Interpolate", 1}});
     registry.Register<Rigidbody>("Rigidbody");
     // The base first, so that the shapes inherit its fields (isTrigger, center).
     registry.RegisterAbstract<Collider>("Collider");

@@ -32,6 +32,12 @@ public:
     void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
     const glm::quat& LocalRotation() const { return localRotation_; }
     void SetLocalRotation(const glm::quat& q) { localRotation_ = glm::normalize(q); }
+    // Puts back a local position and rotation read from this transform earlier, bit for bit
+    // (the rotation is already unit length and is not normalised again).
+    void RestoreLocalPose(const glm::vec3& position, const glm::quat& rotation) {
+        localPosition_ = position;
+        localRotation_ = rotation;
+    }
     const glm::vec3& LocalScale() const { return localScale_; }
     void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
     glm::vec3 LocalEulerAngles() const { return QuatToEuler(localRotation_); }

@@ -92,6 +92,9 @@ void World::Frame(float realSeconds) {
         s->BeginFrame();
     }
     RunStarts();
+    for (EngineSystem* s : systems_) {
+        s->BeginFixedSteps();
+    }
     for (int i = 0; i < steps; ++i) {
         clock_.BeginFixedStep();
         ForEachLive([](Component& c) { c.FixedUpdate(); });
@@ -99,6 +102,9 @@ void World::Frame(float realSeconds) {
             s->FixedStep(Clock::kFixedStep);
         }
         clock_.EndFixedStep();
+    }
+    for (EngineSystem* s : systems_) {
+        s->EndFixedSteps(clock_.FixedStepFraction());
     }
     ForEachLive([](Component& c) { c.Update(); });
     routines_.RunDue(clock_.GameTime());

@@ -3,7 +3,8 @@
 // steps, the clock, routines, delayed calls, destruction and scene loads.
 //
 // Frame order: input -> pending Starts -> fixed steps (each: every FixedUpdate, then the
-// physics step and its contact callbacks) -> Update -> due routines and delayed calls ->
+// physics step and its contact callbacks; around them all, interpolated bodies swap their
+// physics pose in and their shown pose out) -> Update -> due routines and delayed calls ->
 // LateUpdate -> render, OnGUI -> end-of-frame routines -> destruction -> scene load.
 
 #include "platform/scene/GameObject.h"
@@ -29,8 +30,15 @@ public:
     virtual ~EngineSystem() = default;
     // Before any step of the frame: poll input.
     virtual void BeginFrame() {}
+    // Before the frame's first fixed step, also in a frame without one: whatever was shown
+    // between steps gives way to the state the steps work on (interpolated bodies take their
+    // physics pose back).
+    virtual void BeginFixedSteps() {}
     // After every FixedUpdate of one fixed step: step the physics, then report contacts.
     virtual void FixedStep(float /*seconds*/) {}
+    // After the frame's last fixed step, also in a frame without one; `fraction` is how far
+    // the game time has gone into the next step (Clock::FixedStepFraction).
+    virtual void EndFixedSteps(float /*fraction*/) {}
     // After LateUpdate: draw the frame (OnGUI follows).
     virtual void Render() {}
     // After OnGUI: present the frame.

@@ -44,4 +44,9 @@ int Clock::BeginFrame(float realSeconds) {
     return steps;
 }
 
+float Clock::FixedStepFraction() const {
+    const double fraction = accumulator_ / kFixedStep;
+    return static_cast<float>(std::clamp(fraction, 0.0, 1.0 - 1e-6));
+}
+
 } // namespace platform

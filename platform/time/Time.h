@@ -39,6 +39,9 @@ public:
     double RealTime() const { return realTime_; }
     int64_t FrameCount() const { return frameCount_; }
     bool InFixedStep() const { return inFixedStep_; }
+    // How far the game time has gone past the last fixed step, as a fraction of a step in
+    // [0, 1): what interpolated bodies blend their last two physics poses by.
+    float FixedStepFraction() const;
 
 private:
     Clock* previous_;

@@ -953,7 +953,7 @@ void BulletPhysicsWorld::Impl::SyncPlacement() {
 
 // --- The step --------------------------------------------------------------------------
 
-void BulletPhysicsWorld::FixedStep(float seconds) {
+void BulletPhysicsWorld::Step(float seconds) {
     if (!(seconds > 0.0f)) {
         return;
     }

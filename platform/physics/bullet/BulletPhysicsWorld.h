@@ -37,7 +37,6 @@ public:
     BulletPhysicsWorld();
     ~BulletPhysicsWorld() override;
 
-    void FixedStep(float seconds) override;
     // Sees every collider where its object is now, also between steps.
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  uint32_t layerMask, RaycastHit& hit) override;
@@ -53,6 +52,7 @@ public:
     int CollisionObjectCount() const;
 
 protected:
+    void Step(float seconds) override;
     void AddBody(Rigidbody& body) override;
     void RemoveBody(Rigidbody& body) override;
     void AddCollider(Collider& collider) override;

@@ -13,7 +13,7 @@ NullPhysicsWorld::~NullPhysicsWorld() {
     }
 }
 
-void NullPhysicsWorld::FixedStep(float /*seconds*/) {
+void NullPhysicsWorld::Step(float /*seconds*/) {
     for (Rigidbody* b : bodies_) {
         b->ClearForce();
     }

@@ -12,8 +12,6 @@ class NullPhysicsWorld final : public PhysicsWorld {
 public:
     ~NullPhysicsWorld() override;
 
-    // Forces are dropped, as a step would have used them up.
-    void FixedStep(float seconds) override;
     bool Raycast(const glm::vec3& origin, const glm::vec3& direction, float maxDistance,
                  uint32_t layerMask, RaycastHit& hit) override;
     // Finds nothing.
@@ -21,6 +19,8 @@ public:
                       bool includeTriggers, std::vector<Collider*>* results) override;
 
 protected:
+    // Forces are dropped, as a step would have used them up.
+    void Step(float seconds) override;
     void AddBody(Rigidbody& body) override;
     void RemoveBody(Rigidbody& body) override;
     void AddCollider(Collider& collider) override;

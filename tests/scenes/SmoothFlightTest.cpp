@@ -1,0 +1,213 @@
+// The real game scene at 60 frames a second over 50 physics steps: the interpolated ship moves
+// on in every frame by the same amount, the camera with it; without interpolation the old
+// judder (one frame in six repeats the one before) is back; a teleport from the driver is not
+// smeared; and a seeded run computes the same speed, score and contacts either way.
+
+#include "app/Runtime.h"
+#include "app/ScriptDriver.h"
+#include "platform/physics/Physics.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/World.h"
+#include "session/MYSpawnManager.h"
+#include "session/MyCountDown.h"
+#include "ship/MYPlayerScript.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using platform::RigidbodyInterpolation;
+
+constexpr float kFrame = 1.0f / 60.0f;
+constexpr int kMaxCountdownFrames = 7 * 60;
+constexpr int kTwoSeconds = 120;
+constexpr float kSteadySpeed = 1500.0f;
+
+class SmoothFlightTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("skyreach-smooth-flight-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir_);
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        runtime_.reset();
+        std::filesystem::remove_all(dir_);
+    }
+
+    // A fresh game with the ship's body set to `interpolation`, flying a Survival run from
+    // the end of its countdown.
+    void StartRun(RigidbodyInterpolation interpolation, uint64_t seed = 7) {
+        RuntimeOptions options = HeadlessGameOptions(seed);
+        options.assets = SKYREACH_ASSETS_DIR;
+        options.dataFolder = (dir_ / "data").string();
+        runtime_ = std::make_unique<Runtime>(options);
+        std::string error;
+        ASSERT_TRUE(runtime_->Start(error)) << error;
+        runtime_->RunFrames(2);
+        controller_ = runtime_->World().Find("GamePlay")->GetComponent<MYSpawnManager>();
+        ship_ = runtime_->World().FindAny("Player");
+        ASSERT_NE(ship_, nullptr);
+        script_ = ship_->GetComponent<MYPlayerScript>();
+        body_ = ship_->GetComponent<platform::Rigidbody>();
+        ASSERT_NE(body_, nullptr);
+        ASSERT_EQ(body_->interpolation, RigidbodyInterpolation::Interpolate)
+            << "the scene's ship is interpolated";
+        body_->interpolation = interpolation;
+        camera_ = runtime_->World().Find("Main Camera");
+        ASSERT_NE(camera_, nullptr);
+        controller_->SurvivalMode();
+        MyCountDown* countdown = ship_->GetComponent<MyCountDown>();
+        for (int i = 0; i < kMaxCountdownFrames && countdown->countDown; ++i) {
+            runtime_->Frame(kFrame);
+        }
+        ASSERT_FALSE(countdown->countDown);
+    }
+
+    // Two seconds at a held speed, collider off so nothing ends the flight: the ship's and
+    // the camera's z after every frame.
+    void SteadyFlight(std::vector<float>& shipZ, std::vector<float>& cameraZ) {
+        ship_->GetComponent<platform::Collider>()->SetEnabled(false);
+        for (int i = 0; i < kTwoSeconds; ++i) {
+            script_->speed = kSteadySpeed;
+            runtime_->Frame(kFrame);
+            shipZ.push_back(ship_->transform().Position().z);
+            cameraZ.push_back(camera_->transform().Position().z);
+        }
+    }
+
+    static std::vector<float> Advances(const std::vector<float>& z) {
+        std::vector<float> d;
+        for (size_t i = 1; i < z.size(); ++i) {
+            d.push_back(z[i] - z[i - 1]);
+        }
+        return d;
+    }
+
+    std::filesystem::path dir_;
+    std::unique_ptr<Runtime> runtime_;
+    MYSpawnManager* controller_ = nullptr;
+    platform::GameObject* ship_ = nullptr;
+    MYPlayerScript* script_ = nullptr;
+    platform::Rigidbody* body_ = nullptr;
+    platform::GameObject* camera_ = nullptr;
+};
+
+TEST_F(SmoothFlightTest, InterpolatedShipAndCameraAdvanceEveryFrameByTheSameStep) {
+    StartRun(RigidbodyInterpolation::Interpolate);
+    std::vector<float> shipZ, cameraZ;
+    SteadyFlight(shipZ, cameraZ);
+    // The first frame still carries the speed the run had before it was held.
+    for (const std::vector<float>* z : {&shipZ, &cameraZ}) {
+        std::vector<float> d = Advances(*z);
+        d.erase(d.begin(), d.begin() + 2);
+        const auto [smallest, largest] = std::minmax_element(d.begin(), d.end());
+        EXPECT_GT(*smallest, 0.0f) << "a frame repeats the pose before it";
+        EXPECT_LE(*largest, *smallest * 1.05f) << "smallest " << *smallest;
+    }
+}
+
+TEST_F(SmoothFlightTest, WithoutInterpolationOneFrameInSixRepeats) {
+    StartRun(RigidbodyInterpolation::None);
+    std::vector<float> shipZ, cameraZ;
+    SteadyFlight(shipZ, cameraZ);
+    const std::vector<float> d = Advances(shipZ);
+    int repeats = 0;
+    for (size_t i = 0; i < d.size(); ++i) {
+        if (d[i] == 0.0f) {
+            ++repeats;
+            EXPECT_NE(d[(i + 1) % d.size()], 0.0f);
+            if (i + 6 < d.size()) {
+                EXPECT_EQ(d[i + 6], 0.0f) << "frame " << i + 6;
+            }
+        }
+    }
+    EXPECT_GE(repeats, 19);
+    EXPECT_LE(repeats, 20);
+}
+
+// The driver's setpos moves the ship between frames: from the next frame on it is there,
+// with no frame half-way.
+TEST_F(SmoothFlightTest, SetposFromTheDriverIsNotSmeared) {
+    StartRun(RigidbodyInterpolation::Interpolate);
+    ship_->GetComponent<platform::Collider>()->SetEnabled(false);
+    for (int i = 0; i < 30; ++i) {
+        runtime_->Frame(kFrame);
+    }
+    const glm::vec3 before = ship_->transform().Position();
+    ASSERT_LT(std::abs(before.x), 0.5f);
+    std::ostringstream out;
+    ScriptDriver driver(*runtime_, out);
+    ASSERT_TRUE(driver.RunLine("setpos Player 5 -4 " + std::to_string(before.z))) << out.str();
+    for (int i = 0; i < 2; ++i) {
+        runtime_->Frame(kFrame);
+        const glm::vec3 p = ship_->transform().Position();
+        const glm::vec3 physics = body_->PhysicsPosition();
+        // With no finger down the ship drifts back toward the axis by 5 dt a step, and the
+        // frame shows it between the last two steps; a blend with the old place would show
+        // it nearer the middle than the physics has it.
+        EXPECT_GE(p.x, physics.x - 1e-4f) << "frame " << i;
+        EXPECT_LE(p.x, 5.0f) << "frame " << i;
+        EXPECT_LE(p.y, physics.y + 1e-4f) << "frame " << i;
+        EXPECT_GE(p.y, -4.0f) << "frame " << i;
+        EXPECT_GE(p.z, before.z) << "frame " << i;
+    }
+}
+
+// What the fixed steps compute after each frame of a seeded run through its first crash, the
+// continue offer running out and the game over.
+struct StepState {
+    float speed;
+    int32_t score;
+    glm::vec3 physicsPosition;
+    bool armed;
+    bool rewarded;
+    bool gameOver;
+    bool operator==(const StepState& o) const {
+        return std::tie(speed, score, armed, rewarded, gameOver) ==
+                   std::tie(o.speed, o.score, o.armed, o.rewarded, o.gameOver) &&
+               physicsPosition == o.physicsPosition;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const StepState& s) {
+    return os << "speed " << s.speed << " score " << s.score << " at " << s.physicsPosition.x
+              << ", " << s.physicsPosition.y << ", " << s.physicsPosition.z
+              << " armed " << s.armed << " rewarded " << s.rewarded << " over " << s.gameOver;
+}
+
+TEST_F(SmoothFlightTest, SeededRunComputesTheSameWithAndWithoutInterpolation) {
+    std::vector<StepState> runs[2];
+    for (int pass = 0; pass < 2; ++pass) {
+        StartRun(pass == 0 ? RigidbodyInterpolation::Interpolate : RigidbodyInterpolation::None,
+                 11);
+        // Long enough for the ship (no finger down: it flies along the axis) to crash, for
+        // the offer's ten seconds to run out and for the game over after it.
+        for (int i = 0; i < 60 * 60 && !controller_->gameOver; ++i) {
+            runtime_->Frame(kFrame);
+            runs[pass].push_back({script_->speed, MYSpawnManager::currScoreInt,
+                                  body_->PhysicsPosition(), script_->IsCollisionOneTime,
+                                  script_->IsRewarded, controller_->gameOver});
+        }
+        ASSERT_TRUE(controller_->gameOver) << "the seeded run never crashed";
+        runtime_.reset();
+    }
+    ASSERT_EQ(runs[0].size(), runs[1].size());
+    for (size_t i = 0; i < runs[0].size(); ++i) {
+        ASSERT_EQ(runs[0][i], runs[1][i]) << "frame " << i;
+    }
+}
+
+} // namespace
