@@ -1,6 +1,9 @@
 #pragma once
 // The persistent key-value settings store. A key holds either a 32-bit integer or a string;
-// a missing key (or one holding the other kind) reads as 0 or as the empty text. A write is
+// a missing key (or one holding the other kind) reads as 0 or as the empty text, except that
+// an integer read of a text holding a decimal integer (a best score some other tool stored as
+// "100") gives that integer, clamped to 32 bits, so a stored value is never read as lower
+// than it is. A write is
 // visible to every later read and is kept across launches; the game never deletes a key.
 // All calls come from the main thread.
 

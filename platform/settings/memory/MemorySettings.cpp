@@ -1,6 +1,43 @@
 #include "platform/settings/memory/MemorySettings.h"
 
+#include <charconv>
+#include <limits>
+
 namespace platform {
+namespace {
+
+// The whole text must be an optional sign and decimal digits; anything else gives 0.
+int32_t DecimalOrZero(const std::string& text) {
+    const char* first = text.data();
+    const char* last = first + text.size();
+    if (first != last && *first == '+') {
+        ++first;
+        if (first != last && *first == '-') {
+            return 0;
+        }
+    }
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(first, last, number);
+    if (end != last || first == last) {
+        return 0;
+    }
+    if (error == std::errc::result_out_of_range) {
+        return *first == '-' ? std::numeric_limits<int32_t>::min()
+                             : std::numeric_limits<int32_t>::max();
+    }
+    if (error != std::errc()) {
+        return 0;
+    }
+    if (number < std::numeric_limits<int32_t>::min()) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (number > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(number);
+}
+
+} // namespace
 
 bool MemorySettings::HasKey(std::string_view key) const {
     return values_.find(key) != values_.end();
@@ -12,7 +49,7 @@ int32_t MemorySettings::GetInt(std::string_view key) const {
         return 0;
     }
     const int32_t* number = std::get_if<int32_t>(value);
-    return number != nullptr ? *number : 0;
+    return number != nullptr ? *number : DecimalOrZero(std::get<std::string>(*value));
 }
 
 void MemorySettings::SetInt(std::string_view key, int32_t value) {

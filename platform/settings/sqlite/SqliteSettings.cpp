@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <cmath>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -41,9 +42,34 @@ std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
 
+const char* gFileLayer = nullptr;
+
 bool IsDamageCode(int rc) {
     const int primary = rc & 0xff;
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// Codes SQLite gives when the file or its folder refuses writes (WAL and journal side files
+// included); such a file may still be read.
+bool IsNoWriteCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
+}
+
+// The URI of a path, for the open parameters only a URI can carry.
+std::string FileUri(const std::string& path, const char* parameters) {
+    std::string uri = "file:";
+    for (const char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            constexpr const char* kHex = "0123456789ABCDEF";
+            uri += '%';
+            uri += kHex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            uri += kHex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + "?" + parameters;
 }
 
 // SQLite treats a null pointer as SQL NULL; an empty text must stay an empty text.
@@ -68,6 +94,20 @@ int32_t ClampToInt32(sqlite3_int64 value) {
         return std::numeric_limits<int32_t>::min();
     }
     if (value > std::numeric_limits<int32_t>::max()) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    return static_cast<int32_t>(value);
+}
+
+// A REAL stored under the integer column is read truncated toward zero.
+int32_t TruncateToInt32(double value) {
+    if (std::isnan(value)) {
+        return 0;
+    }
+    if (value <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    if (value >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
         return std::numeric_limits<int32_t>::max();
     }
     return static_cast<int32_t>(value);
@@ -155,11 +195,15 @@ std::unique_ptr<Settings> SqliteSettings::Open(const std::string& path) {
         return InMemoryInstead(path, reason);
     }
     Failure failure;
-    std::unique_ptr<SqliteSettings> store(new SqliteSettings(path));
-    if (store->Start(failure)) {
+    std::string readOnlyReason;
+    std::unique_ptr<SqliteSettings> store = StartAny(path, failure, readOnlyReason);
+    if (store && store->readOnly_) {
+        Log::Warning("settings: " + Quoted(path) + " cannot be written (" + readOnlyReason +
+                     "); its values are used, but changes made in this run will not be kept");
+    }
+    if (store) {
         return store;
     }
-    store.reset();
     if (!failure.damaged) {
         return InMemoryInstead(path, failure.reason);
     }
@@ -171,10 +215,42 @@ std::unique_ptr<Settings> SqliteSettings::Open(const std::string& path) {
                  failure.reason + "); kept it as " + Quoted(aside) + " and started a fresh store");
     Failure second;
     store.reset(new SqliteSettings(path));
-    if (store->Start(second)) {
+    if (store->Start(second, Access::ReadWrite)) {
         return store;
     }
     return InMemoryInstead(path, second.reason);
+}
+
+void SqliteSettings::UseFileLayer(const char* vfsName) {
+    gFileLayer = vfsName;
+}
+
+// Opens for writing; a file that may be read but not written is opened read-only instead,
+// and immutable when even SQLite's side files (-wal, -shm) cannot be made beside it. Null
+// with the first failure (or a later one that found damage) when no form works.
+std::unique_ptr<SqliteSettings> SqliteSettings::StartAny(const std::string& path, Failure& failure,
+                                                         std::string& readOnlyReason) {
+    std::unique_ptr<SqliteSettings> store(new SqliteSettings(path));
+    if (store->Start(failure, Access::ReadWrite)) {
+        readOnlyReason = "the file is read-only";
+        return store;
+    }
+    if (failure.damaged || !IsNoWriteCode(failure.code) || !Exists(path)) {
+        return nullptr;
+    }
+    for (const Access access : {Access::ReadOnly, Access::Immutable}) {
+        Failure retry;
+        store.reset(new SqliteSettings(path));
+        if (store->Start(retry, access)) {
+            readOnlyReason = failure.reason;
+            return store;
+        }
+        if (retry.damaged) {
+            failure = retry;
+            return nullptr;
+        }
+    }
+    return nullptr;
 }
 
 SqliteSettings::SqliteSettings(std::string path) : path_(std::move(path)) {}
@@ -199,7 +275,7 @@ SqliteSettings::~SqliteSettings() {
 
 // Records that the file's content is unusable. Always false.
 bool SqliteSettings::Damaged(Failure& failure, const std::string& reason) {
-    failure = {true, reason};
+    failure = {true, 0, reason};
     damaged_ = true;
     return false;
 }
@@ -207,6 +283,7 @@ bool SqliteSettings::Damaged(Failure& failure, const std::string& reason) {
 // Records why opening failed and whether the file itself is to blame. Always false.
 bool SqliteSettings::Fail(Failure& failure, int rc, const std::string& what) {
     failure.damaged = IsDamageCode(rc);
+    failure.code = rc;
     failure.reason = what + ": " + (db_ != nullptr ? sqlite3_errmsg(db_) : sqlite3_errstr(rc));
     damaged_ = failure.damaged;
     return false;
@@ -214,23 +291,33 @@ bool SqliteSettings::Fail(Failure& failure, int rc, const std::string& what) {
 
 // Opens the connection, checks the file is ours and intact, sets durability and loads every
 // value. On failure the connection is left for the destructor to close.
-bool SqliteSettings::Start(Failure& failure) {
-    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, flags, nullptr);
+bool SqliteSettings::Start(Failure& failure, Access access) {
+    int flags = SQLITE_OPEN_NOMUTEX;
+    std::string name = path_;
+    if (access == Access::ReadWrite) {
+        flags |= SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+    } else {
+        flags |= SQLITE_OPEN_READONLY;
+    }
+    if (access == Access::Immutable) {
+        flags |= SQLITE_OPEN_URI;
+        name = FileUri(path_, "immutable=1");
+    }
+    int rc = sqlite3_open_v2(name.c_str(), &db_, flags, gFileLayer);
     if (rc != SQLITE_OK) {
         return Fail(failure, rc, "open");
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
-    // SQLite quietly falls back to read-only when the file is not writable: values are then
-    // still loaded and every write reports an error but stays readable for the run.
+    // SQLite also falls back to read-only by itself when the file is not writable.
     readOnly_ = sqlite3_db_readonly(db_, "main") == 1;
     if (!Check(failure)) {
         return false;
     }
-    if (!readOnly_) {
-        SetDurability();
+    if (readOnly_) {
+        return Load(failure);
     }
+    SetDurability();
     return Prepare(failure) && Load(failure);
 }
 
@@ -260,19 +347,38 @@ bool SqliteSettings::Check(Failure& failure) {
     if (verdict != "ok") {
         return Damaged(failure, "check: " + verdict);
     }
-    std::string applicationId;
-    rc = QueryText("PRAGMA application_id", applicationId);
-    if (rc != SQLITE_ROW) {
-        return Fail(failure, rc, "read header");
-    }
-    if (applicationId != "0" && applicationId != std::to_string(kApplicationId)) {
-        return Damaged(failure, "the file belongs to another program");
+    if (!CheckOwner(failure)) {
+        return false;
     }
     bool hasTable = false;
     if (!CheckLayout(failure, hasTable)) {
         return false;
     }
     return hasTable || readOnly_ || CreateTable(failure);
+}
+
+// Another program's database is not taken over: it carries that program's application id or
+// tables of its own, and is treated like a damaged file (kept aside, never changed).
+bool SqliteSettings::CheckOwner(Failure& failure) {
+    std::string applicationId;
+    int rc = QueryText("PRAGMA application_id", applicationId);
+    if (rc != SQLITE_ROW) {
+        return Fail(failure, rc, "read header");
+    }
+    if (applicationId != "0" && applicationId != std::to_string(kApplicationId)) {
+        return Damaged(failure, "the file belongs to another program");
+    }
+    std::string others;
+    rc = QueryText("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view')"
+                   " AND name <> 'settings' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
+                   others);
+    if (rc != SQLITE_ROW) {
+        return Fail(failure, rc, "read layout");
+    }
+    if (others != "0") {
+        return Damaged(failure, "the file holds another program's tables");
+    }
+    return true;
 }
 
 // hasTable tells whether the settings table exists; a table without our columns is damage.
@@ -348,18 +454,40 @@ bool SqliteSettings::Load(Failure& failure) {
         return Fail(failure, rc, "load");
     }
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
-        const std::string_view name = ColumnText(statement, 0);
-        if (sqlite3_column_type(statement, 1) == SQLITE_INTEGER) {
-            cache_.SetInt(name, ClampToInt32(sqlite3_column_int64(statement, 1)));
-        } else if (sqlite3_column_type(statement, 2) != SQLITE_NULL) {
-            cache_.SetString(name, ColumnText(statement, 2));
-        }
+        LoadRow(statement);
     }
     sqlite3_finalize(statement);
     if (rc != SQLITE_DONE) {
         return Fail(failure, rc, "load");
     }
     return true;
+}
+
+// The game writes an integer or a text; what another tool may have stored instead is read
+// the way that keeps its value (a REAL truncated, a text under the integer column as text).
+void SqliteSettings::LoadRow(sqlite3_stmt* statement) {
+    const std::string_view name = ColumnText(statement, 0);
+    switch (sqlite3_column_type(statement, 1)) {
+    case SQLITE_INTEGER:
+        cache_.SetInt(name, ClampToInt32(sqlite3_column_int64(statement, 1)));
+        return;
+    case SQLITE_FLOAT:
+        cache_.SetInt(name, TruncateToInt32(sqlite3_column_double(statement, 1)));
+        return;
+    case SQLITE_TEXT:
+        cache_.SetString(name, ColumnText(statement, 1));
+        return;
+    case SQLITE_NULL:
+        if (sqlite3_column_type(statement, 2) == SQLITE_TEXT) {
+            cache_.SetString(name, ColumnText(statement, 2));
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    Log::Warning("settings: stored " + Quoted(std::string(name)) + " in " + Quoted(path_) +
+                 " holds neither a number nor a text; it reads as missing");
 }
 
 bool SqliteSettings::HasKey(std::string_view key) const {
@@ -387,6 +515,9 @@ void SqliteSettings::SetString(std::string_view key, std::string_view value) {
 // Writes the key's in-memory value to the file. A failed write is logged and remembered; the
 // value stays readable for this run and is written again with the next successful write.
 void SqliteSettings::Persist(std::string_view key) {
+    if (readOnly_) {
+        return; // the one warning at open said changes are not kept
+    }
     const int rc = WriteRow(key);
     if (rc != SQLITE_DONE) {
         Log::Error("settings: could not save " + Quoted(std::string(key)) + " in " + Quoted(path_) +

@@ -4,10 +4,17 @@
 // even when writing it failed. Each write is committed (WAL journal, synchronous=FULL) before
 // the call returns, so a crash or a killed process loses nothing that was already written.
 //
-// Opening never fails: a file that is not a readable settings database is renamed aside
-// (kept byte for byte, never overwritten or deleted) and a fresh store is started in its
-// place; when no file can be used at all, an in-memory store is returned and the game runs
-// without keeping its settings. Both cases write a line to the debug log.
+// Opening never fails: a file that is not a readable settings database, or that is another
+// program's (a foreign application id, or tables other than ours), is renamed aside (kept
+// byte for byte, never overwritten or deleted) and a fresh store is started in its place. A
+// file the game may read but not write (a read-only file or folder) is opened read-only: its
+// values are served and changes are kept in memory for the run only. When no file can be
+// used at all, an in-memory store is returned and the game runs without keeping its
+// settings. Each case writes one line to the debug log.
+//
+// Values another tool stored in a kind the game does not write read as: a REAL under the
+// integer column truncated toward zero, a text as a text (see Settings for integer reads of
+// it); anything else (a blob) reads as missing, with a warning naming the key.
 
 #include "platform/settings/Settings.h"
 #include "platform/settings/memory/MemorySettings.h"
@@ -41,7 +48,14 @@ public:
     std::string GetString(std::string_view key) const override;
     void SetString(std::string_view key, std::string_view value) override;
 
+    // The SQLite file layer (VFS) later opens go through; null gives SQLite's default. A seam
+    // for tests, which use it to refuse writes in a folder the way a read-only folder does
+    // even where they run as root.
+    static void UseFileLayer(const char* vfsName);
+
     const std::string& Path() const { return path_; }
+    // True when the file could only be opened for reading: writes stay in memory.
+    bool ReadOnly() const { return readOnly_; }
     // Values whose last write failed (e.g. disk full): readable in this run, retried with
     // every later write and once more when the store closes.
     size_t UnsavedCount() const { return unsaved_.size(); }
@@ -54,12 +68,21 @@ public:
 private:
     struct Failure {
         bool damaged = false; // the file's content is unusable (as opposed to locked, no access)
+        int code = 0;         // SQLite's result code, when SQLite gave one
         std::string reason;
     };
 
+    // How the file is opened: for writing, read-only, or immutable (read-only without the
+    // side files SQLite would otherwise have to create beside a WAL database).
+    enum class Access { ReadWrite, ReadOnly, Immutable };
+
     explicit SqliteSettings(std::string path);
 
-    bool Start(Failure& failure);
+    static std::unique_ptr<SqliteSettings> StartAny(const std::string& path, Failure& failure,
+                                                    std::string& readOnlyReason);
+    bool Start(Failure& failure, Access access);
+    bool CheckOwner(Failure& failure);
+    void LoadRow(sqlite3_stmt* statement);
     bool Check(Failure& failure);
     bool CheckLayout(Failure& failure, bool& hasTable);
     bool CreateTable(Failure& failure);

@@ -149,13 +149,19 @@ TYPED_TEST(SettingsContract, LaterWriteReplacesValueAndKind) {
     store.SetInt("sameKind", 5);
     store.SetInt("sameKind", 7);
     store.SetInt("intThenText", 42);
-    store.SetString("intThenText", "42");
+    store.SetString("intThenText", "forty-two");
+    store.SetInt("intThenDigits", 7);
+    store.SetString("intThenDigits", "42");
     store.SetString("textThenInt", "hello");
     store.SetInt("textThenInt", 0);
     this->CheckNowAndAfterReopen([](Settings& reopened) {
         EXPECT_EQ(reopened.GetInt("sameKind"), 7);
         EXPECT_EQ(reopened.GetInt("intThenText"), 0);
-        EXPECT_EQ(reopened.GetString("intThenText"), "42");
+        EXPECT_EQ(reopened.GetString("intThenText"), "forty-two");
+        // A decimal text keeps its value for an integer read (a best score stored as text
+        // must not read as lower than it is).
+        EXPECT_EQ(reopened.GetInt("intThenDigits"), 42);
+        EXPECT_EQ(reopened.GetString("intThenDigits"), "42");
         EXPECT_EQ(reopened.GetString("textThenInt"), "");
         EXPECT_EQ(reopened.GetInt("textThenInt"), 0);
         EXPECT_TRUE(reopened.HasKey("textThenInt"));

@@ -2,6 +2,7 @@
 // fresh store, unusable places fall back to memory, and every write is on the storage before
 // the call returns, even when the process is killed right after.
 
+#include "ReadOnlyFolder.h"
 #include "TempFolder.h"
 
 #include "platform/log/Log.h"
@@ -24,6 +25,7 @@ using platform::LogLevel;
 using platform::Settings;
 using platform::SqliteSettings;
 using skyreach_test::ReadBytes;
+using skyreach_test::ReadOnlyFolder;
 using skyreach_test::TempFolder;
 using skyreach_test::WriteBytes;
 
@@ -92,6 +94,25 @@ void WriteRealStore(const std::string& path, int keys) {
     }
 }
 
+// Runs SQL on the file directly, as another tool would.
+void ExecSql(const std::string& path, const char* sql) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    char* error = nullptr;
+    sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    EXPECT_EQ(error, nullptr) << error;
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+// A store the game wrote: a best score, a balance and a switch.
+void WritePlayedStore(const std::string& path) {
+    auto store = SqliteSettings::Open(path);
+    store->SetInt("survivalHigh", 100);
+    store->SetInt("currentCoins", 250);
+    store->SetString("MenuMusicB", "False");
+}
+
 struct DamageCase {
     const char* name;
     std::function<void(const std::string& path)> make;
@@ -149,6 +170,16 @@ const DamageCase kDamageCases[] = {
                       nullptr, nullptr, nullptr);
          sqlite3_close(db);
      }},
+    {"OtherProgramsTables",
+     [](const std::string& path) {
+         ExecSql(path, "CREATE TABLE scores (player TEXT, points INTEGER);"
+                       "INSERT INTO scores VALUES ('ann', 3)");
+     }},
+    {"OtherProgramsTablesBesideOurs",
+     [](const std::string& path) {
+         WriteRealStore(path, 3);
+         ExecSql(path, "CREATE TABLE contacts (name TEXT)");
+     }},
     {"GarbageWithCompanions",
      [](const std::string& path) {
          WriteBytes(path, NoiseBytes(4096, 11));
@@ -202,6 +233,137 @@ std::string DamageName(const ::testing::TestParamInfo<DamageCase>& param) {
 
 INSTANTIATE_TEST_SUITE_P(Files, SqliteSettingsDamage, ::testing::ValuesIn(kDamageCases),
                          DamageName);
+
+// Stores that are not damaged but odd: values another tool stored in a kind the game does not
+// write, or a file the game may read but not write. Every stored value is served, nothing is
+// kept aside, and at most one warning says what is odd.
+struct OddCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    bool readOnlyFolder = false;
+    bool readOnlyFile = false;
+    std::vector<std::pair<const char*, int32_t>> ints; // present keys and their integer reads
+    std::vector<const char*> missing;                  // keys that read as missing
+    const char* warning = nullptr;                     // text of the one warning, if any
+};
+
+void PrintTo(const OddCase& odd, std::ostream* out) {
+    *out << odd.name;
+}
+
+class SqliteSettingsOdd : public SqliteSettingsFile,
+                          public ::testing::WithParamInterface<OddCase> {};
+
+const OddCase kOddCases[] = {
+    {"ReadOnlyFolder",
+     WritePlayedStore,
+     true,
+     false,
+     {{"survivalHigh", 100}, {"currentCoins", 250}},
+     {},
+     "will not be kept"},
+    {"ReadOnlyFileInReadOnlyFolder",
+     WritePlayedStore,
+     true,
+     true,
+     {{"survivalHigh", 100}, {"currentCoins", 250}},
+     {},
+     "will not be kept"},
+    {"ReadOnlyFile",
+     WritePlayedStore,
+     false,
+     true,
+     {{"survivalHigh", 100}, {"currentCoins", 250}},
+     {},
+     "will not be kept"},
+    {"BestStoredAsText",
+     [](const std::string& path) {
+         WritePlayedStore(path);
+         ExecSql(path, "UPDATE settings SET int_value = NULL, text_value = '100'"
+                       " WHERE name = 'survivalHigh';"
+                       "INSERT INTO settings VALUES ('proHigh', NULL, '-12'),"
+                       " ('mineHigh', NULL, '99999999999'), ('word', 'x12', NULL)");
+     },
+     false,
+     false,
+     {{"survivalHigh", 100}, {"proHigh", -12}, {"mineHigh", INT32_MAX}, {"word", 0}},
+     {},
+     nullptr},
+    {"BestStoredAsReal",
+     [](const std::string& path) {
+         WritePlayedStore(path);
+         ExecSql(path, "UPDATE settings SET int_value = 57.5 WHERE name = 'survivalHigh';"
+                       "INSERT INTO settings VALUES ('proHigh', -3.9, NULL),"
+                       " ('mineHigh', 1e300, NULL)");
+     },
+     false,
+     false,
+     {{"survivalHigh", 57}, {"proHigh", -3}, {"mineHigh", INT32_MAX}},
+     {},
+     nullptr},
+    {"BestStoredAsBlob",
+     [](const std::string& path) {
+         WritePlayedStore(path);
+         ExecSql(path, "UPDATE settings SET int_value = x'0064' WHERE name = 'survivalHigh'");
+     },
+     false,
+     false,
+     {{"currentCoins", 250}},
+     {"survivalHigh"},
+     "\"survivalHigh\""},
+};
+
+TEST_P(SqliteSettingsOdd, ServesEveryStoredValueAndKeepsNothingAside) {
+    const OddCase& odd = GetParam();
+    odd.make(path_);
+    if (HasFatalFailure()) {
+        return;
+    }
+    const std::string original = ReadBytes(path_);
+    const bool readOnly = odd.readOnlyFolder || odd.readOnlyFile;
+    {
+        std::unique_ptr<ReadOnlyFolder> lock;
+        if (readOnly) {
+            lock = std::make_unique<ReadOnlyFolder>(folder_.Root(), odd.readOnlyFolder,
+                                                    odd.readOnlyFile);
+        }
+        LogCapture capture;
+        auto store = SqliteSettings::Open(path_);
+        ASSERT_NE(dynamic_cast<SqliteSettings*>(store.get()), nullptr);
+        for (const auto& [key, value] : odd.ints) {
+            EXPECT_TRUE(store->HasKey(key)) << key;
+            EXPECT_EQ(store->GetInt(key), value) << key;
+        }
+        for (const char* key : odd.missing) {
+            EXPECT_FALSE(store->HasKey(key)) << key;
+        }
+        EXPECT_EQ(store->GetString("MenuMusicB"), "False");
+        store->SetInt("survivalHigh", 500);
+        EXPECT_EQ(store->GetInt("survivalHigh"), 500);
+        store.reset();
+
+        size_t warnings = 0;
+        for (const auto& line : capture.Lines()) {
+            EXPECT_NE(line.level, LogLevel::Error) << line.text;
+            warnings += line.level == LogLevel::Warning;
+        }
+        EXPECT_EQ(warnings, odd.warning != nullptr ? 1U : 0U);
+        if (odd.warning != nullptr) {
+            EXPECT_TRUE(capture.Contains(odd.warning, LogLevel::Warning));
+        }
+    }
+    EXPECT_TRUE(AsideNames().empty());
+    if (readOnly) {
+        EXPECT_EQ(ReadBytes(path_), original);
+    }
+    EXPECT_EQ(SqliteSettings::Open(path_)->GetInt("survivalHigh"), readOnly ? 100 : 500);
+}
+
+std::string OddName(const ::testing::TestParamInfo<OddCase>& param) {
+    return param.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SqliteSettingsOdd, ::testing::ValuesIn(kOddCases), OddName);
 
 TEST_F(SqliteSettingsFile, DamagedAgainNeverOverwritesAnEarlierKeptFile) {
     WriteBytes(path_, "first damaged file");
