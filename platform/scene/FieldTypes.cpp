@@ -18,6 +18,14 @@ std::string_view TrimText(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+std::string QuoteText(std::string_view text) {
+    constexpr size_t kMaxQuoted = 200;
+    if (text.size() <= kMaxQuoted) {
+        return "\"" + std::string(text) + "\"";
+    }
+    return "\"" + std::string(text.substr(0, kMaxQuoted)) + "...\"";
+}
+
 std::string FormatFloat(float v) {
     char buf[32];
     auto result = std::to_chars(buf, buf + sizeof buf, v);
@@ -103,7 +111,7 @@ bool FieldTraits<bool>::FromText(bool& f, std::string_view t, RefResolver&, std:
     } else if (t == "false" || t == "0") {
         f = false;
     } else {
-        e = "expected true or false, not \"" + std::string(t) + "\"";
+        e = "expected true or false, not " + QuoteText(t);
         return false;
     }
     return true;
@@ -131,7 +139,7 @@ bool FieldTraits<int32_t>::FromData(int32_t& f, const DataValue& v, RefResolver&
 bool FieldTraits<int32_t>::FromText(int32_t& f, std::string_view t, RefResolver&, std::string& e) {
     int64_t v = 0;
     if (!ParseIntText(t, v)) {
-        e = "expected an integer, not \"" + std::string(t) + "\"";
+        e = "expected an integer, not " + QuoteText(t);
         return false;
     }
     return FitInt(v, f, e);
@@ -148,7 +156,7 @@ bool FieldTraits<float>::FromData(float& f, const DataValue& v, RefResolver&, st
 
 bool FieldTraits<float>::FromText(float& f, std::string_view t, RefResolver&, std::string& e) {
     if (!ParseFloatText(t, f)) {
-        e = "expected a number, not \"" + std::string(t) + "\"";
+        e = "expected a number, not " + QuoteText(t);
         return false;
     }
     return true;
@@ -213,13 +221,13 @@ bool FieldTraits<glm::vec3>::FromText(glm::vec3& f, std::string_view t, RefResol
         rest = TrimText(rest);
         const auto end = rest.find_first_of(" \t");
         if (rest.empty() || !ParseFloatText(rest.substr(0, end), out[i])) {
-            e = "expected three numbers, not \"" + std::string(t) + "\"";
+            e = "expected three numbers, not " + QuoteText(t);
             return false;
         }
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end);
     }
     if (!TrimText(rest).empty()) {
-        e = "expected three numbers, not \"" + std::string(t) + "\"";
+        e = "expected three numbers, not " + QuoteText(t);
         return false;
     }
     f = out;
@@ -303,7 +311,7 @@ bool FieldTraits<Color>::FromData(Color& f, const DataValue& v, RefResolver& r, 
 
 bool FieldTraits<Color>::FromText(Color& f, std::string_view t, RefResolver&, std::string& e) {
     if (!ParseColorText(t, f)) {
-        e = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", not \"" + std::string(t) + "\"";
+        e = "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", not " + QuoteText(t);
         return false;
     }
     return true;
@@ -331,7 +339,7 @@ bool FieldTraits<TemplateRef>::FromText(TemplateRef& f, std::string_view t, RefR
     }
     const Template* found = r.ResolveTemplate(t);
     if (found == nullptr) {
-        e = "no template \"" + std::string(t) + "\"";
+        e = "no template " + QuoteText(t);
         return false;
     }
     f.tmpl = found;
@@ -356,7 +364,7 @@ bool EnumFromText(const EnumDesc* desc, int& out, std::string_view t, std::strin
         out = static_cast<int>(number);
         return true;
     }
-    e = "no value \"" + std::string(t) + "\" in " + (desc != nullptr ? desc->name : "enum");
+    e = "no value " + QuoteText(t) + " in " + (desc != nullptr ? desc->name : "enum");
     return false;
 }
 
@@ -383,7 +391,7 @@ bool ObjectFromData(GameObject*& out, const DataValue& v, RefResolver& r, std::s
     const std::string path = v.GetString();
     out = r.ResolveObject(path);
     if (out == nullptr) {
-        e = "no object \"" + path + "\"";
+        e = "no object " + QuoteText(path);
         return false;
     }
     return true;
@@ -397,7 +405,7 @@ bool ObjectFromText(GameObject*& out, std::string_view t, RefResolver& r, std::s
     }
     out = r.ResolveObject(t);
     if (out == nullptr) {
-        e = "no object \"" + std::string(t) + "\"";
+        e = "no object " + QuoteText(t);
         return false;
     }
     return true;

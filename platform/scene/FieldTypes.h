@@ -119,6 +119,9 @@ std::string FormatFloat(float v);
 bool ParseFloatText(std::string_view text, float& out);
 bool ParseIntText(std::string_view text, int64_t& out);
 std::string_view TrimText(std::string_view text);
+// A bad value as error lines quote it: in double quotes, cut to its first 200 characters
+// ("..." marks the cut), so hostile content cannot make a line of megabytes.
+std::string QuoteText(std::string_view text);
 const std::string& TemplateName(const Template* t);
 Component* FindComponentOf(GameObject& object, bool (*isA)(const Component&));
 std::string ObjectNameOf(const Object* object);

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,18 @@ namespace platform {
 namespace {
 
 using Json = nlohmann::json;
+
+// Far beyond any real content; a deeper file is refused before the recursive build could
+// exhaust the stack.
+constexpr int kMaxDepth = 64;
+// Library messages can quote a whole bad token; a line keeps this much of one.
+constexpr size_t kMaxMessage = 300;
+
+// A float that is a whole number within int64's range; larger ones would not convert.
+bool IsWholeInt64(double value) {
+    return std::isfinite(value) && value >= -9.2e18 && value <= 9.2e18 &&
+           value == std::trunc(value);
+}
 
 class JsonValue final : public DataValue {
 public:
@@ -26,8 +39,7 @@ public:
             return true;
         }
         // 3.0 in a file is an integer to a person writing it.
-        return j_.is_number_float() &&
-               j_.get<double>() == static_cast<double>(static_cast<int64_t>(j_.get<double>()));
+        return j_.is_number_float() && IsWholeInt64(j_.get<double>());
     }
     bool IsString() const override { return j_.is_string(); }
     bool IsArray() const override { return j_.is_array(); }
@@ -73,9 +85,10 @@ public:
         : label_(std::move(label)), world_(world), tmpl_(tmpl), loader_(loader) {}
 
     bool BuildObject(const Json& j, GameObject* parent, const std::string& parentPath,
-                     std::string& error);
+                     std::string& error, int depth = 0);
     bool SetFields(std::string& error);
     const std::vector<GameObject*>& Roots() const { return roots_; }
+    const std::string& Label() const { return label_; }
     const std::vector<Node>& Nodes() const { return nodes_; }
 
     GameObject* ResolveObject(std::string_view path) override;
@@ -133,7 +146,7 @@ bool FileBuilder::ReadPlacement(const Json& j, GameObject& o, const std::string&
     for (auto it = j.begin(); it != j.end(); ++it) {
         if (std::none_of(std::begin(kKeys), std::end(kKeys),
                          [&](const char* k) { return it.key() == k; })) {
-            error = Fail(path, "unknown key \"" + it.key() + "\"");
+            error = Fail(path, "unknown key " + QuoteText(it.key()));
             return false;
         }
     }
@@ -194,12 +207,12 @@ bool FileBuilder::AddComponents(const Json& j, GameObject& o, const std::string&
         const std::string typeName = cj["type"].get<std::string>();
         const TypeInfo* type = TypeRegistry::Instance().Find(typeName);
         if (type == nullptr || !type->factory) {
-            error = Fail(path, "unknown component type \"" + typeName + "\"");
+            error = Fail(path, "unknown component type " + QuoteText(typeName));
             return false;
         }
         for (auto it = cj.begin(); it != cj.end(); ++it) {
             if (it.key() != "type" && it.key() != "enabled" && it.key() != "fields") {
-                error = Fail(path, typeName + ": unknown key \"" + it.key() + "\"");
+                error = Fail(path, typeName + ": unknown key " + QuoteText(it.key()));
                 return false;
             }
         }
@@ -220,7 +233,7 @@ bool FileBuilder::AddComponents(const Json& j, GameObject& o, const std::string&
 }
 
 bool FileBuilder::BuildObject(const Json& j, GameObject* parent, const std::string& parentPath,
-                              std::string& error) {
+                              std::string& error, int depth) {
     if (!j.is_object() || !j.contains("name") || !j["name"].is_string()) {
         error = Fail(parentPath, "every object needs a \"name\"");
         return false;
@@ -243,8 +256,13 @@ bool FileBuilder::BuildObject(const Json& j, GameObject* parent, const std::stri
             error = Fail(path, "children: expected an array");
             return false;
         }
+        if (depth + 1 >= kMaxDepth && !j["children"].empty()) {
+            error =
+                Fail(path, "children: nested deeper than " + std::to_string(kMaxDepth) + " levels");
+            return false;
+        }
         for (const Json& child : j["children"]) {
-            if (!BuildObject(child, o, path, error)) {
+            if (!BuildObject(child, o, path, error, depth + 1)) {
                 return false;
             }
         }
@@ -281,7 +299,7 @@ bool FileBuilder::BuildCopy(const Json& j, GameObject* parent, const std::string
     const std::string tmplName = j["template"].get<std::string>();
     const Template* tmpl = loader_.FindTemplate(tmplName);
     if (tmpl == nullptr) {
-        error = Fail(path, "template: no template \"" + tmplName + "\"");
+        error = Fail(path, "template: no template " + QuoteText(tmplName));
         return false;
     }
     GameObject* o = world_->Instantiate(*tmpl, parent != nullptr ? &parent->transform() : nullptr);
@@ -361,14 +379,34 @@ std::string FileLabel(const std::string& assetsDir, const std::string& path) {
     return ec || rel.empty() ? path : rel.generic_string();
 }
 
+// Every exception of the JSON library (a syntax error, a number too large for a double, a
+// value of an unexpected kind) becomes the one error line naming the file.
+std::string JsonError(const std::string& label, const Json::exception& e) {
+    std::string message = e.what();
+    if (message.size() > kMaxMessage) {
+        message = message.substr(0, kMaxMessage) + "...";
+    }
+    return label + ": " + message;
+}
+
 bool ParseJson(std::string_view text, const std::string& label, Json& out, std::string& error) {
     try {
         out = Json::parse(text.begin(), text.end());
-    } catch (const Json::parse_error& e) {
-        error = label + ": " + e.what();
+    } catch (const Json::exception& e) {
+        error = JsonError(label, e);
         return false;
     }
     return true;
+}
+
+// Runs one step of building a file; a JSON library exception fails it with the file's line.
+template <typename Step> bool Guarded(const FileBuilder& builder, std::string& error, Step step) {
+    try {
+        return step();
+    } catch (const Json::exception& e) {
+        error = JsonError(builder.Label(), e);
+        return false;
+    }
 }
 
 } // namespace
@@ -447,7 +485,8 @@ bool SceneLoader::LoadTemplateFiles(const std::vector<std::pair<std::string, std
     };
     for (Pending& p : pending) {
         p.builder = std::make_unique<FileBuilder>(p.tmpl->file, nullptr, p.tmpl.get(), *this);
-        if (!p.builder->BuildObject(p.json, nullptr, "", error)) {
+        if (!Guarded(*p.builder, error,
+                     [&] { return p.builder->BuildObject(p.json, nullptr, "", error); })) {
             rollback();
             return false;
         }
@@ -455,7 +494,7 @@ bool SceneLoader::LoadTemplateFiles(const std::vector<std::pair<std::string, std
         templates_[p.tmpl->name] = std::move(p.tmpl);
     }
     for (Pending& p : pending) {
-        if (!p.builder->SetFields(error)) {
+        if (!Guarded(*p.builder, error, [&] { return p.builder->SetFields(error); })) {
             rollback();
             return false;
         }
@@ -486,14 +525,14 @@ bool SceneLoader::BuildSceneText(World& world, std::string_view json, std::strin
     }
     FileBuilder builder{std::string(label), &world, nullptr, *this};
     world.BeginBatch();
-    bool ok = true;
-    for (const Json& o : j["objects"]) {
-        if (!builder.BuildObject(o, nullptr, "", error)) {
-            ok = false;
-            break;
+    const bool ok = Guarded(builder, error, [&] {
+        for (const Json& o : j["objects"]) {
+            if (!builder.BuildObject(o, nullptr, "", error)) {
+                return false;
+            }
         }
-    }
-    ok = ok && builder.SetFields(error);
+        return builder.SetFields(error);
+    });
     if (!ok) {
         // Nothing of a broken file stays: its objects go before anything ran on them.
         for (GameObject* root : builder.Roots()) {

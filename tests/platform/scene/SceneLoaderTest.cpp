@@ -112,7 +112,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"misspelt object key", R"({"objects": [{"name": "A", "positon": [0, 0, 0]}]})",
                 "scenes/Test.json: A: unknown key \"positon\""},
         BadCase{"layer out of range", R"({"objects": [{"name": "A", "layer": 32}]})",
-                "scenes/Test.json: A: layer: expected an integer from 0 to 31"}));
+                "scenes/Test.json: A: layer: expected an integer from 0 to 31"},
+        BadCase{
+            "number too large for a double",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"amount": 1e400}}]}]})",
+            "scenes/Test.json: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
+        BadCase{
+            "whole number too large for an integer",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"number": 1e300}}]}]})",
+            "scenes/Test.json: A: Probe.number: expected an integer"}));
 
 TEST_F(SceneLoaderTest, SceneMayPlaceCopiesOfTemplates) {
     ASSERT_TRUE(loader.AddTemplate("Ring", R"({"name": "Ring", "position": [0, 0, 9],
@@ -150,6 +158,70 @@ TEST_F(SceneLoaderTest, SceneMayPlaceCopiesOfTemplates) {
 TEST_F(SceneLoaderTest, MalformedJsonNamesTheFile) {
     EXPECT_FALSE(Build(R"({"objects": [ {"name": "A", )"));
     EXPECT_EQ(error.rfind("scenes/Test.json: ", 0), 0u) << error;
+}
+
+// Objects nested `levels` deep, each named "A".
+std::string Nested(int levels) {
+    std::string json;
+    for (int i = 0; i < levels; ++i) {
+        json += R"({"name": "A", "children": [)";
+    }
+    for (int i = 0; i < levels; ++i) {
+        json += "]}";
+    }
+    return json;
+}
+
+TEST_F(SceneLoaderTest, NestingIsLimitedTo64Levels) {
+    std::string deepest;
+    for (int i = 0; i < 63; ++i) {
+        deepest += "A/";
+    }
+    deepest += "A";
+    ASSERT_TRUE(Build(R"({"objects": [)" + Nested(64) + "]}")) << error;
+    EXPECT_EQ(world.Objects().size(), 64U);
+
+    for (const int levels : {65, 10000}) {
+        SCOPED_TRACE(levels);
+        EXPECT_FALSE(Build(R"({"objects": [)" + Nested(levels) + "]}"));
+        EXPECT_EQ(error,
+                  "scenes/Test.json: " + deepest + ": children: nested deeper than 64 levels");
+        std::string why;
+        EXPECT_FALSE(loader.AddTemplate("Deep", Nested(levels), why));
+        EXPECT_EQ(why,
+                  "templates/Deep.json: " + deepest + ": children: nested deeper than 64 levels");
+        EXPECT_EQ(loader.FindTemplate("Deep"), nullptr);
+    }
+}
+
+TEST_F(SceneLoaderTest, TemplateWithANumberTooLargeNamesItsFile) {
+    std::string why;
+    EXPECT_FALSE(loader.AddTemplate(
+        "Mine",
+        R"({"name": "Mine", "components": [{"type": "Probe", "fields": {"amount": 1e400}}]})",
+        why));
+    EXPECT_EQ(why, "templates/Mine.json: [json.exception.out_of_range.406] number overflow "
+                   "parsing '1e400'");
+    EXPECT_EQ(loader.FindTemplate("Mine"), nullptr);
+}
+
+TEST_F(SceneLoaderTest, ErrorLinesQuoteAtMost200CharactersOfTheBadValue) {
+    const std::string huge(5000, 'x');
+    const std::string quoted = "\"" + std::string(200, 'x') + "...\"";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"objects": [{"name": "A", ")" + huge + R"(": 1}]})", "A: unknown key " + quoted},
+        {R"({"objects": [{"name": "A", "components": [{"type": ")" + huge + R"("}]}]})",
+         "A: unknown component type " + quoted},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"mood": ")" +
+             huge + R"("}}]}]})",
+         "A: Probe.mood: no value " + quoted + " in Mood"},
+    };
+    for (const auto& [json, line] : cases) {
+        EXPECT_FALSE(Build(json));
+        EXPECT_EQ(error, "scenes/Test.json: " + line);
+    }
+    EXPECT_FALSE(Build(R"({"objects": [{"name": ")" + huge));
+    EXPECT_LT(error.size(), 400U) << "an unterminated text is cut too";
 }
 
 TEST_F(SceneLoaderTest, BrokenTemplateIsNotKept) {
