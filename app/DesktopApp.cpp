@@ -134,10 +134,16 @@ bool PumpEvents(Runtime& runtime, SDL_Window* window, platform::SdlInput* input)
             return false;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                runtime.World().ApplicationPause(true);
+                runtime.ApplicationFocus(false);
             } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                runtime.World().ApplicationPause(false);
+                runtime.ApplicationFocus(true);
             }
+            break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            runtime.ApplicationFocus(false);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            runtime.ApplicationFocus(true);
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {
@@ -167,6 +173,9 @@ int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
         UpdateScreenFacts(window, options);
         runtime.Frame(clock.Next());
         ++frames;
+        if (runtime.World().QuitRequested()) {
+            break;
+        }
         if (options.quitAfterFrames > 0 && frames >= options.quitAfterFrames) {
             if (!options.screenshot.empty()) {
                 SaveScreenshot(runtime, options.screenshot);

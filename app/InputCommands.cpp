@@ -3,11 +3,30 @@
 #include "platform/scene/FieldTypes.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace {
 
 bool ParseCoordinate(const std::string& text, float& out) {
     return platform::ParseFloatText(text, out) && std::isfinite(out);
+}
+
+std::optional<platform::PadButton> PadButtonFromName(const std::string& name) {
+    using platform::PadButton;
+    static constexpr std::pair<const char*, PadButton> kNames[] = {
+        {"a", PadButton::A},          {"b", PadButton::B},
+        {"x", PadButton::X},          {"y", PadButton::Y},
+        {"back", PadButton::Back},    {"start", PadButton::Start},
+        {"up", PadButton::DpadUp},    {"down", PadButton::DpadDown},
+        {"left", PadButton::DpadLeft}, {"right", PadButton::DpadRight},
+    };
+    for (const auto& [text, button] : kNames) {
+        if (name == text) {
+            return button;
+        }
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -42,6 +61,27 @@ void AddInputCommands(ScriptDriver& driver, platform::ScriptedInput& input) {
             return driver.Fail("unknown key \"" + l.words[2] + "\"");
         }
         input.Key(*key, l.words[1] == "down");
+        return true;
+    });
+    driver.AddCommand("pad", [&driver, &input](const ScriptDriver::Line& l) {
+        if (l.words.size() != 3 || (l.words[1] != "down" && l.words[1] != "up")) {
+            return driver.Fail("usage: pad down|up NAME");
+        }
+        const std::optional<platform::PadButton> button = PadButtonFromName(l.words[2]);
+        if (!button) {
+            return driver.Fail("unknown gamepad button \"" + l.words[2] + "\"");
+        }
+        input.Pad(*button, l.words[1] == "down");
+        return true;
+    });
+    driver.AddCommand("stick", [&driver, &input](const ScriptDriver::Line& l) {
+        float x = 0.0f;
+        float y = 0.0f;
+        if (l.words.size() != 3 || !ParseCoordinate(l.words[1], x) ||
+            !ParseCoordinate(l.words[2], y) || std::abs(x) > 1.0f || std::abs(y) > 1.0f) {
+            return driver.Fail("usage: stick X Y, each from -1 to 1");
+        }
+        input.Stick({x, y});
         return true;
     });
 }

@@ -201,9 +201,18 @@ void Runtime::Frame(float seconds) {
 }
 
 void Runtime::RunFrames(int frames) {
-    for (int i = 0; i < frames; ++i) {
+    for (int i = 0; i < frames && !world_->QuitRequested(); ++i) {
         world_->Frame(kHeadlessFrame);
         AfterFrame();
+    }
+}
+
+void Runtime::ApplicationFocus(bool focused) {
+    if (audio_ != nullptr) {
+        audio_->SetFocusPause(!focused);
+    }
+    if (world_ != nullptr) {
+        world_->ApplicationPause(!focused);
     }
 }
 

@@ -66,6 +66,11 @@ public:
     bool Draws() const { return draws_; }
     void SetDraws(bool draws) { draws_ = draws; }
     void Quit();
+    // The window lost (false) or regained (true) the focus, or the phone app went to the
+    // background and back: all sound holds while unfocused, and the components hear of it
+    // (the screen on top may pause the run). Nothing resumes by itself on regaining it but
+    // the sound.
+    void ApplicationFocus(bool focused);
 
     platform::World& World() { return *world_; }
     platform::SceneLoader& Loader() { return *loader_; }

@@ -114,7 +114,8 @@ bool ScriptDriver::RunLine(std::string_view text) {
 int ScriptDriver::Run(std::istream& in) {
     int failures = 0;
     std::string text;
-    while (std::getline(in, text)) {
+    // After the game asked to quit, the rest of the script is not run: the program ends.
+    while (!runtime_.World().QuitRequested() && std::getline(in, text)) {
         if (!RunLine(text)) {
             ++failures;
         }
@@ -347,6 +348,13 @@ void ScriptDriver::AddCoreCommands() {
             return true;
         }
         Print("timescale = " + platform::FormatFloat(clock.TimeScale()));
+        return true;
+    });
+    AddCommand("focus", [this](const Line& l) {
+        if (l.words.size() != 2 || (l.words[1] != "lost" && l.words[1] != "gained")) {
+            return Fail("usage: focus lost|gained");
+        }
+        runtime_.ApplicationFocus(l.words[1] == "gained");
         return true;
     });
     AddCommand("screenshot", [this, needs](const Line& l) {

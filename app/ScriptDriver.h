@@ -11,6 +11,7 @@
 //   sounds       (what was played, paused, resumed and stopped since the last "sounds")
 //   draws        (what the last frame drew: draw calls, cameras, items and culled items)
 //   screenshot FILE   (windowed runs: draws a frame and saves it as a PNG)
+//   focus lost|gained (the window loses or regains the focus, as when the player switches away)
 //   touch X Y | release | key down|up NAME      (app/InputCommands.h)
 //
 // Names with spaces go in double quotes. Blank lines and lines starting with # are skipped.

@@ -31,7 +31,7 @@ int RunFree(Runtime& runtime) {
     auto next = Clock::now();
     const auto frame = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(Runtime::kHeadlessFrame));
-    while (!gStop) {
+    while (!gStop && !runtime.World().QuitRequested()) {
         runtime.Frame(Runtime::kHeadlessFrame);
         next += frame;
         std::this_thread::sleep_until(next);

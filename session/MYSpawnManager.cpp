@@ -172,6 +172,7 @@ void MYSpawnManager::Describe(platform::TypeBuilder<MYSpawnManager>& t) {
     t.Op("LeftRightPressed", &MYSpawnManager::LeftRightPressed);
     t.Op("ButtonClickSFX", &MYSpawnManager::ButtonClickSFX);
     t.Op("SetHighScores", &MYSpawnManager::SetHighScores);
+    t.Op("QuitGame", &MYSpawnManager::QuitGame);
 }
 
 void MYSpawnManager::Start() {
@@ -531,6 +532,14 @@ void MYSpawnManager::LeftRightPressed() {
 void MYSpawnManager::ButtonClickSFX() {
     if (sfx) {
         Play(ButtonSFX);
+    }
+}
+
+void MYSpawnManager::QuitGame() {
+    ButtonClickSFX();
+    platform::Log::Info("MYSpawnManager: quit from the menu");
+    if (platform::World* world = gameObject().GetWorld()) {
+        world->RequestQuit();
     }
 }
 

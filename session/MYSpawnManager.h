@@ -148,6 +148,9 @@ public:
     void LeftRightPressed();
     // The button click sound, when sound effects are on.
     void ButtonClickSFX();
+    // The Quit control of the quit confirmation: click, then the game ends the normal way
+    // once the frame is over (OnApplicationQuit runs; settings are already committed).
+    void QuitGame();
 
     // The piece template for the next piece: the last pick while it has placements left
     // (three per pick), else a fresh uniform pick from the current theme's templates

@@ -78,6 +78,11 @@ public:
 
     virtual void SetGlobalPause(bool paused) = 0;
     virtual bool GlobalPause() const = 0;
+    // The application is in the background (the window lost its focus): every source holds
+    // where it is, like the global pause but kept apart from it, so the game's own pause (a
+    // video ad) and the focus never undo each other. Nothing resumes until both are off.
+    virtual void SetFocusPause(bool paused) = 0;
+    virtual bool FocusPause() const = 0;
     // 0..1, scales every source.
     virtual void SetMasterVolume(float volume) = 0;
     virtual float MasterVolume() const = 0;

@@ -56,6 +56,7 @@ void InputBackend::BeginFrame() {
     otherDown_ = otherPressedSince_;
     otherHeld_ = otherKeysRaw_ > 0 || otherPressedSince_;
     otherPressedSince_ = false;
+    stick_ = stickRaw_;
 
     for (Slot& s : slots_) {
         if (s.finished || (s.suppressed && (s.lifted || s.canceled))) {
@@ -139,6 +140,15 @@ bool InputBackend::MouseReleased(int button) const {
 bool InputBackend::PadHeld(PadButton button) const {
     const int i = static_cast<int>(button);
     return i >= 0 && i < static_cast<int>(PadButton::Count) && pad_[i].held;
+}
+
+bool InputBackend::PadPressed(PadButton button) const {
+    const int i = static_cast<int>(button);
+    return i >= 0 && i < static_cast<int>(PadButton::Count) && pad_[i].down;
+}
+
+bool InputBackend::IsVirtualTouch(int index) const {
+    return index >= 0 && index < touchCount_ && touchVirtual_[index];
 }
 
 bool InputBackend::BackReleased() const {
@@ -327,7 +337,7 @@ void InputBackend::UpdateVirtualFinger() {
     const glm::vec2 direction = SteerDirection();
     Slot* finger = FindLiveSlot(kVirtualDevice, 0);
     const bool wanted =
-        stickRadius_ > 0.0f && (direction.x != 0.0f || direction.y != 0.0f) && !RealTouchActive();
+        stickRadius_ > 0.0f && !steeringSuspended_ && (direction.x != 0.0f || direction.y != 0.0f) && !RealTouchActive();
     if (!wanted) {
         if (finger != nullptr) {
             finger->lifted = true;
@@ -396,6 +406,7 @@ void InputBackend::Report(Slot& slot, TouchPhase phase) {
     t.phase = phase;
     slot.reportedPosition = slot.position;
     touchOrder_[touchCount_] = slot.order;
+    touchVirtual_[touchCount_] = slot.device == kVirtualDevice;
     ++touchCount_;
 }
 
@@ -420,6 +431,7 @@ void InputBackend::SortReported() {
         for (int j = i; j > 0 && touchOrder_[j - 1] > touchOrder_[j]; --j) {
             std::swap(touchOrder_[j - 1], touchOrder_[j]);
             std::swap(touches_[j - 1], touches_[j]);
+            std::swap(touchVirtual_[j - 1], touchVirtual_[j]);
         }
     }
 }

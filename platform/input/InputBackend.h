@@ -57,6 +57,8 @@ public:
     void BeginFrame();
 
     glm::vec2 PointerPosition() const { return pointer_; }
+    // The mouse alone, whatever touches there are.
+    glm::vec2 MousePosition() const { return mouseRaw_; }
     int TouchCount() const { return touchCount_; }
     // Null outside 0..TouchCount()-1.
     const Touch* TouchAt(int index) const;
@@ -69,7 +71,14 @@ public:
     bool MousePressed(int button) const;
     bool MouseReleased(int button) const;
     bool PadHeld(PadButton button) const;
+    // True in exactly the one frame the button went down.
+    bool PadPressed(PadButton button) const;
+    // The left stick as of this frame, full-travel units with y up, dead zone not applied.
+    glm::vec2 Stick() const { return stick_; }
     bool BackReleased() const;
+    // Touch `index` of this frame is the virtual finger that keys and the gamepad move, not a
+    // finger or the mouse; menus take their presses from the pointer only.
+    bool IsVirtualTouch(int index) const;
 
     bool MultiTouch() const { return multiTouch_; }
     // Takes effect for fingers that go down from now on.
@@ -78,6 +87,11 @@ public:
     void SetVirtualStickArea(glm::vec2 centre, float radius);
     glm::vec2 VirtualStickCentre() const { return stickCentre_; }
     float VirtualStickRadius() const { return stickRadius_; }
+    // While a menu takes the arrow keys and the d-pad, they move its focus and steer
+    // nothing: the virtual finger lifts and stays up until the suspension ends. Takes effect
+    // at the next frame.
+    void SetSteeringSuspended(bool suspended) { steeringSuspended_ = suspended; }
+    bool SteeringSuspended() const { return steeringSuspended_; }
 
 protected:
     InputBackend() = default;
@@ -159,11 +173,14 @@ private:
     std::uint32_t nextOrder_ = 0;
     std::array<Touch, kMaxTouches> touches_{};
     std::array<std::uint32_t, kMaxTouches> touchOrder_{};
+    std::array<bool, kMaxTouches> touchVirtual_{};
     int touchCount_ = 0;
 
     glm::vec2 mouseRaw_{0.0f};
     glm::vec2 pointer_{0.0f};
     glm::vec2 stickRaw_{0.0f};
+    glm::vec2 stick_{0.0f};
+    bool steeringSuspended_ = false;
     glm::vec2 stickCentre_{0.0f};
     float stickRadius_ = 0.0f;
     bool multiTouch_ = true;

@@ -113,6 +113,10 @@ public:
 
     void ApplicationPause(bool paused);
     void ApplicationQuit();
+    // The game asks to end (the Quit control): the app finishes the frame, then closes the
+    // normal way, through ApplicationQuit. Nothing stops before the app looks.
+    void RequestQuit() { quitRequested_ = true; }
+    bool QuitRequested() const { return quitRequested_; }
 
     // While a batch is open, new components wait for EndBatch to run Awake/OnEnable, so a
     // loader can set every field first. Batches nest.
@@ -152,6 +156,7 @@ private:
     template <class F> void ForEachLive(F&& step);
 
     World* previous_;
+    bool quitRequested_ = false;
     Clock clock_;
     RoutineScheduler routines_;
     std::vector<EngineSystem*> systems_;

@@ -23,6 +23,14 @@ constexpr std::size_t kInitialLabelText = 1024;
 // empty border around each glyph, which is all the blur can spread into.
 constexpr float kShadowSoftness = 2.5f;
 constexpr float kMaxSoftness = static_cast<float>(FontAtlas::kPadding) - 0.5f;
+// The focus outline, in reference units: how far outside the control it runs, how thick it
+// is and how round its corners are. White, brighter than any control's own outline.
+constexpr float kFocusGap = 6.0f;
+constexpr float kFocusWidth = 4.0f;
+constexpr float kFocusCorner = 22.0f;
+constexpr glm::vec4 kFocusColour{1.0f, 1.0f, 1.0f, 1.0f};
+// A spatial step prefers controls straight ahead: sideways distance counts this many times.
+constexpr float kSidewaysWeight = 2.0f;
 
 UiBox Normalised(glm::vec2 a, glm::vec2 b) {
     return {glm::min(a, b), glm::max(a, b)};
@@ -60,6 +68,7 @@ UiSystem::UiSystem(World& world, UiBackend& backend, const std::string& fontFold
     }
     drawList_.quads.reserve(kInitialQuads);
     hits_.reserve(kInitialHits);
+    focusables_.reserve(kInitialHits);
     labelText_.reserve(kInitialLabelText);
     labels_.reserve(32);
     canvases_.reserve(16);
@@ -85,10 +94,15 @@ void UiSystem::SetPointer(const UiPointer& pointer) {
     pointer_ = pointer;
 }
 
+void UiSystem::SetNavigation(const UiNavigation& navigation) {
+    navigation_ = navigation;
+}
+
 void UiSystem::BeginFrame() {
     labels_.clear();
     labelText_.clear();
     ProcessPointer();
+    ProcessNavigation();
 }
 
 void UiSystem::EndFrame() {
@@ -151,17 +165,197 @@ void UiSystem::ProcessPointer() {
     pointer_.releasedThisFrame = false;
 }
 
+void UiSystem::Click(GameObject& object) {
+    Press(object);
+}
+
 // Every enabled, interactable Button of the object is pressed, in order; a press may switch
 // or destroy the object, which ends the round.
-void UiSystem::Click(GameObject& object) {
+void UiSystem::Press(GameObject& object) {
     const Ref<GameObject> guard(&object);
+    const bool shown = object.ActiveInHierarchy();
     for (std::size_t i = 0; guard && i < object.Components().size(); ++i) {
         Component* c = object.Components()[i].get();
         auto* b = dynamic_cast<Button*>(c);
         if (b != nullptr && !b->IsDestroyed() && b->Enabled() && b->interactable &&
-            object.ActiveInHierarchy()) {
+            (!shown || object.ActiveInHierarchy())) {
             b->Press();
         }
+    }
+}
+
+// ---- keys and gamepad --------------------------------------------------------------------------
+
+bool UiSystem::TakesDirectionKeys() const {
+    const UiScreen* screen = topScreen_.Get();
+    return screen != nullptr && screen->navigable;
+}
+
+bool UiSystem::FocusDrawn() const {
+    const UiScreen* screen = shownScreen_.Get();
+    return focusShown_ && screen != nullptr && screen->navigable && screen == topScreen_.Get() &&
+           IsFocusable(focus_.Get(), screen);
+}
+
+bool UiSystem::IsFocusable(const GameObject* object, const UiScreen* screen) const {
+    if (object == nullptr) {
+        return false;
+    }
+    for (const Focusable& f : focusables_) {
+        if (f.object == object && f.screen == screen) {
+            return true;
+        }
+    }
+    return false;
+}
+
+GameObject* UiSystem::FirstFocus(UiScreen& screen) const {
+    if (IsFocusable(screen.first.Get(), &screen)) {
+        return screen.first.Get();
+    }
+    for (const Focusable& f : focusables_) {
+        if (f.screen == &screen && f.object) {
+            return f.object.Get();
+        }
+    }
+    return nullptr;
+}
+
+// Tab order is drawing order, which is the order a panel lists its controls in.
+GameObject* UiSystem::StepInOrder(UiScreen& screen, int step) const {
+    const int count = static_cast<int>(focusables_.size());
+    int at = -1;
+    for (int i = 0; i < count; ++i) {
+        if (focusables_[static_cast<std::size_t>(i)].object == focus_.Get()) {
+            at = i;
+            break;
+        }
+    }
+    if (at < 0) {
+        return FirstFocus(screen);
+    }
+    for (int k = 1; k <= count; ++k) {
+        const Focusable& f = focusables_[static_cast<std::size_t>(((at + step * k) % count + count) % count)];
+        if (f.screen == &screen && f.object) {
+            return f.object.Get();
+        }
+    }
+    return focus_.Get();
+}
+
+// The nearest control whose centre lies ahead in the direction, sideways distance weighted;
+// none ahead leaves the focus where it is.
+GameObject* UiSystem::NearestToward(UiScreen& screen, glm::vec2 direction) const {
+    const Focusable* from = nullptr;
+    for (const Focusable& f : focusables_) {
+        if (f.object == focus_.Get()) {
+            from = &f;
+        }
+    }
+    if (from == nullptr) {
+        return FirstFocus(screen);
+    }
+    const glm::vec2 d = glm::normalize(direction);
+    const glm::vec2 origin = from->rect.Center();
+    GameObject* best = nullptr;
+    float bestScore = 0.0f;
+    for (const Focusable& f : focusables_) {
+        if (f.screen != &screen || !f.object || &f == from) {
+            continue;
+        }
+        const glm::vec2 offset = f.rect.Center() - origin;
+        const float ahead = glm::dot(offset, d);
+        if (ahead <= 1.0f) {
+            continue;
+        }
+        const float sideways = std::abs(offset.x * d.y - offset.y * d.x);
+        const float score = ahead + kSidewaysWeight * sideways;
+        if (best == nullptr || score < bestScore) {
+            best = f.object.Get();
+            bestScore = score;
+        }
+    }
+    return best != nullptr ? best : focus_.Get();
+}
+
+void UiSystem::ProcessNavigation() {
+    const UiNavigation nav = navigation_;
+    navigation_ = {};
+    if (nav.pointerUsed) {
+        focusShown_ = false;
+    }
+    UiScreen* screen = shownScreen_.Get();
+    if (screen == nullptr || screen != topScreen_.Get()) {
+        return;
+    }
+    if (nav.back) {
+        if (GameObject* control = screen->back.Get()) {
+            Press(*control);
+        }
+        return;
+    }
+    const bool moves = nav.next || nav.previous || nav.move != glm::ivec2(0);
+    if (!screen->navigable || (!moves && !nav.submit)) {
+        return;
+    }
+    if (!IsFocusable(focus_.Get(), screen)) {
+        focus_ = FirstFocus(*screen);
+    }
+    // After the mouse, the first key only brings the focus back into view, so a key pressed
+    // to find it never presses something the player did not see.
+    if (!focusShown_) {
+        focusShown_ = true;
+        return;
+    }
+    if (nav.submit) {
+        if (GameObject* control = focus_.Get()) {
+            Press(*control);
+        }
+    } else if (nav.next || nav.previous) {
+        focus_ = StepInOrder(*screen, nav.next ? 1 : -1);
+    } else {
+        focus_ = NearestToward(*screen, glm::vec2(nav.move));
+    }
+}
+
+void UiSystem::FollowTopScreen() {
+    UiScreen* top = topScreen_.Get();
+    UiScreen* shown = shownScreen_.Get();
+    if (top == shown) {
+        return;
+    }
+    if (shown != nullptr) {
+        shown->remembered = focus_;
+    }
+    shownScreen_ = top;
+    focus_ = nullptr;
+    if (top != nullptr) {
+        focus_ = IsFocusable(top->remembered.Get(), top) ? top->remembered.Get() : FirstFocus(*top);
+    }
+}
+
+void UiSystem::EmitFocusOutline() {
+    if (!FocusDrawn()) {
+        return;
+    }
+    for (const Focusable& f : focusables_) {
+        if (f.object != focus_.Get()) {
+            continue;
+        }
+        const float unit = metrics_.scale;
+        UiQuad q;
+        q.kind = UiQuadKind::Shape;
+        q.shape = ImageShape::Rounded;
+        const glm::vec2 gap(kFocusGap * unit);
+        q.rect = AsVec4({f.rect.min - gap, f.rect.max + gap});
+        q.clip = {0.0f, 0.0f, static_cast<float>(metrics_.screen.x),
+                  static_cast<float>(metrics_.screen.y)};
+        q.color = glm::vec4(0.0f);
+        q.outlineColor = kFocusColour;
+        q.cornerRadius = kFocusCorner * unit;
+        q.outlineWidth = kFocusWidth * unit;
+        drawList_.quads.push_back(q);
+        return;
     }
 }
 
@@ -172,10 +366,14 @@ void UiSystem::Build() {
     drawList_.Clear();
     drawList_.screen = metrics_.screen;
     hits_.clear();
+    focusables_.clear();
+    topScreen_ = nullptr;
     CollectCanvases();
     for (Canvas* canvas : canvases_) {
         DrawCanvas(*canvas);
     }
+    FollowTopScreen();
+    EmitFocusOutline();
     EmitLabels();
 }
 
@@ -215,6 +413,7 @@ void UiSystem::DrawCanvas(Canvas& canvas) {
     }
     Context inner = ctx;
     EnterButton(inner, parts.button);
+    EnterScreen(inner, parts.screen);
     EmitGraphics(root, ctx.parent, ctx.map, inner, parts.button);
     if (parts.raycast || parts.button != nullptr) {
         hits_.push_back({ctx.clip, Ref<GameObject>(&root), Ref<Button>(inner.button)});
@@ -236,6 +435,15 @@ void UiSystem::EnterButton(Context& ctx, Button* button) const {
     }
 }
 
+// A screen drawn later lies over the ones before it; the last one drawn is on top.
+void UiSystem::EnterScreen(Context& ctx, UiScreen* screen) {
+    if (screen == nullptr) {
+        return;
+    }
+    ctx.screen = screen;
+    topScreen_ = screen;
+}
+
 UiSystem::Parts UiSystem::PartsOf(GameObject& object) {
     Parts parts;
     for (const auto& c : object.Components()) {
@@ -251,6 +459,8 @@ UiSystem::Parts UiSystem::PartsOf(GameObject& object) {
             parts.button = parts.button != nullptr || !b->Enabled() ? parts.button : b;
         } else if (auto* cv = dynamic_cast<Canvas*>(component)) {
             parts.canvas = cv;
+        } else if (auto* sc = dynamic_cast<UiScreen*>(component)) {
+            parts.screen = parts.screen != nullptr || !sc->Enabled() ? parts.screen : sc;
         } else if (dynamic_cast<RectMask*>(component) != nullptr) {
             parts.mask = parts.mask || component->Enabled();
         }
@@ -296,11 +506,15 @@ void UiSystem::Walk(GameObject& object, const Context& ctx) {
         inner.clip = Intersect(ctx.clip, pixels);
     }
     EnterButton(inner, parts.button);
+    EnterScreen(inner, parts.screen);
     EmitGraphics(object, place.rect, map, inner, parts.button);
     if (parts.raycast || parts.button != nullptr) {
         const UiBox hit = Intersect(pixels, inner.clip);
         if (!IsEmpty(hit)) {
             hits_.push_back({hit, Ref<GameObject>(&object), Ref<Button>(inner.button)});
+            if (parts.button != nullptr && parts.button->interactable) {
+                focusables_.push_back({Ref<GameObject>(&object), hit, Ref<UiScreen>(inner.screen)});
+            }
         }
     }
     for (Transform* child : tr.Children()) {

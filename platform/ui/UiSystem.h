@@ -5,7 +5,9 @@
 //               SetPointer before the frame) to the buttons drawn last frame: a press is a
 //               release over the same button that the pointer went down on, and the topmost
 //               element under the pointer takes it (later canvases over earlier ones, children
-//               over parents, later siblings over earlier ones).
+//               over parents, later siblings over earlier ones). Then the keys' requests (set
+//               with SetNavigation) go to the screen on top (see UiScreen.h): the back action
+//               presses its back control; moves, Tab and submit move and press its focus.
 //   EndFrame    after rendering and OnGUI: lays out every drawn canvas (see UiRect.h), builds
 //               the draw list (canvases in sorting order, each parent before its children,
 //               siblings in order, then the immediate-mode labels) and hands it to the backend,
@@ -21,6 +23,7 @@
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiPointer.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiScreen.h"
 
 #include <string>
 #include <vector>
@@ -46,6 +49,23 @@ public:
 
     // The pointer for the coming frame; its pressed/released flags are used once.
     void SetPointer(const UiPointer& pointer);
+    // The keys' menu requests for the coming frame; used once.
+    void SetNavigation(const UiNavigation& navigation);
+
+    // The screen drawn on top in the last frame, or null when no screen was drawn.
+    UiScreen* TopScreen() const { return topScreen_.Get(); }
+    // The screen on top takes the arrow keys and the d-pad for its focus, so they steer
+    // nothing.
+    bool TakesDirectionKeys() const;
+    // The focused control of the screen on top (a button or slider object), or null.
+    GameObject* Focus() const { return focus_.Get(); }
+    // The focus outline is drawn: a focus exists, its screen is navigable and the pointer
+    // was not the last thing used.
+    bool FocusDrawn() const;
+    // Presses a control the way a click does: every enabled, interactable Button of the
+    // object, in order, until a press switches the object off. A hidden control is pressed
+    // too (the back action on a screen whose back control a build hides).
+    void Press(GameObject& control);
 
     void BeginFrame() override;
     void EndFrame() override;
@@ -83,6 +103,7 @@ private:
         Mapping map;              // the parent's mapping
         UiBox clip;               // pixels
         Button* button = nullptr; // the nearest button at or above
+        UiScreen* screen = nullptr; // the nearest screen at or above
         Button::State state = Button::State::Normal;
         float alpha = 1.0f;
     };
@@ -91,6 +112,12 @@ private:
         UiBox rect; // pixels, clipped
         Ref<GameObject> object;
         Ref<Button> button;
+    };
+    // A control the focus can rest on, as drawn last, in drawing order.
+    struct Focusable {
+        Ref<GameObject> object;
+        UiBox rect; // pixels, clipped
+        Ref<UiScreen> screen;
     };
     struct Label {
         GuiRect rect;
@@ -103,6 +130,7 @@ private:
         UiRect* rect = nullptr;
         Canvas* canvas = nullptr;
         Button* button = nullptr;
+        UiScreen* screen = nullptr;
         bool mask = false;
         bool raycast = false;
     };
@@ -120,11 +148,20 @@ private:
                     const glm::vec4& color, float softness, const UiBox& clip);
     void EmitLabels();
     void ProcessPointer();
+    void ProcessNavigation();
+    // After a build: a new screen on top takes its remembered or first focus.
+    void FollowTopScreen();
+    bool IsFocusable(const GameObject* object, const UiScreen* screen) const;
+    GameObject* FirstFocus(UiScreen& screen) const;
+    GameObject* StepInOrder(UiScreen& screen, int step) const;
+    GameObject* NearestToward(UiScreen& screen, glm::vec2 direction) const;
+    void EmitFocusOutline();
     void Click(GameObject& object);
     const HitTarget* TopmostAt(const glm::vec2& point) const;
     static Parts PartsOf(GameObject& object);
     Context RootContext() const;
     void EnterButton(Context& ctx, Button* button) const;
+    void EnterScreen(Context& ctx, UiScreen* screen);
 
     World& world_;
     UiBackend& backend_;
@@ -133,6 +170,7 @@ private:
     UiDrawList drawList_;
     std::vector<Canvas*> canvases_;
     std::vector<HitTarget> hits_;
+    std::vector<Focusable> focusables_;
     std::vector<Label> labels_;
     std::string labelText_;
     std::vector<PlacedGlyph> scratchGlyphs_;
@@ -140,6 +178,12 @@ private:
     Ref<GameObject> hover_;
     Ref<GameObject> pressed_;
     bool pointerOverUi_ = false;
+    UiNavigation navigation_;
+    Ref<UiScreen> topScreen_;   // as of the last build
+    Ref<UiScreen> shownScreen_; // the screen the focus belongs to
+    Ref<GameObject> focus_;
+    // Until the pointer is used the focus shows, so a keyboard player sees it from the start.
+    bool focusShown_ = true;
     UiSystem* previous_;
 };
 

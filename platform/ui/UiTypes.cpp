@@ -9,6 +9,7 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiScreen.h"
 
 namespace platform {
 
@@ -38,6 +39,8 @@ void RegisterUiTypes(TypeRegistry& registry) {
     registry.Register<Text, Graphic>("Text");
     registry.Register<Button>("Button");
     registry.Register<PanelManager>("PanelManager");
+    registry.Register<UiScreen>("UiScreen");
+    registry.Register<DesktopOnly>("DesktopOnly");
 }
 
 } // namespace platform

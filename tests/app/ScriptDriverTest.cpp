@@ -103,6 +103,30 @@ TEST(ScriptDriver, SettingsFilePersistsBetweenRuns) {
     std::filesystem::remove(db);
 }
 
+// The Quit control ends the program the normal way: status 0, the rest of the script unread,
+// and what the player set just before is there at the next launch.
+TEST(ScriptDriver, QuitFromTheConfirmationEndsTheProgramAndKeepsTheSettings) {
+    const auto db = std::filesystem::temp_directory_path() /
+                    ("skyreach-quit-" + std::to_string(::getpid()) + ".db");
+    std::filesystem::remove(db);
+    const std::string args = "--headless --settings " + db.string() + " --script -";
+    const std::string press = "frames 1\n";
+    const RunResult quit = RunSkyreach(args, "frames 2\n"
+                                             "call GamePlay MYSpawnManager MusicOnOff\n"
+                                             "key down esc\n" + press + "key up esc\n"
+                                             "frames 2\n"
+                                             "key down left\n" + press + "key up left\n"
+                                             "frames 2\n"
+                                             "key down enter\n" + press + "key up enter\n"
+                                             "frames 5\n"
+                                             "pref get MenuMusicB\n");
+    EXPECT_EQ(quit.status, 0);
+    EXPECT_EQ(quit.out, "");
+    const RunResult next = RunSkyreach(args, "frames 2\npref get MenuMusicB\n");
+    EXPECT_EQ(next.out, "MenuMusicB = False\n");
+    std::filesystem::remove(db);
+}
+
 TEST(ScriptDriver, HelpVersionAndBadOptions) {
     const RunResult help = RunSkyreach("--help");
     EXPECT_EQ(help.status, 0);

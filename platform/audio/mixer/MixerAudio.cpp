@@ -273,6 +273,11 @@ void MixerAudio::SetGlobalPause(bool paused) {
     SyncAll();
 }
 
+void MixerAudio::SetFocusPause(bool paused) {
+    NullAudio::SetFocusPause(paused);
+    SyncAll();
+}
+
 void MixerAudio::SetMasterVolume(float volume) {
     NullAudio::SetMasterVolume(volume);
     SyncAll();
@@ -290,7 +295,7 @@ void MixerAudio::SyncAll() {
 }
 
 // Makes the slot's channel match the source's state: sounding at its volume while playing
-// and not globally paused, ramped to silence and then paused while paused, none when stopped.
+// and not globally or focus paused, ramped to silence and then paused while paused, none when stopped.
 void MixerAudio::Sync(int slot) {
     const Source& source = SourceAt(slot);
     const auto index = static_cast<size_t>(slot);
@@ -300,7 +305,7 @@ void MixerAudio::Sync(int slot) {
         return;
     }
     const int channel = device_->sourceChannel[index];
-    const bool audible = source.state == SoundState::Playing && !GlobalPause();
+    const bool audible = source.state == SoundState::Playing && !GlobalPause() && !FocusPause();
     if (channel < 0) {
         if (audible && device_->startPending[index]) {
             StartChannel(slot);

@@ -44,6 +44,7 @@ public:
     void Stop(SoundSource source) override;
     void SetVolume(SoundSource source, float volume) override;
     void SetGlobalPause(bool paused) override;
+    void SetFocusPause(bool paused) override;
     void SetMasterVolume(float volume) override;
     // Also finishes what the sound thread has ramped down: pauses channels that have gone
     // silent for a pause, frees those that have faded out after a stop.

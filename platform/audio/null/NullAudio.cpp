@@ -252,6 +252,10 @@ void NullAudio::SetGlobalPause(bool paused) {
     globalPause_ = paused;
 }
 
+void NullAudio::SetFocusPause(bool paused) {
+    focusPause_ = paused;
+}
+
 void NullAudio::SetMasterVolume(float volume) {
     if (!ValidLevel(volume)) {
         Log::Warning("audio: SetMasterVolume with a value that is not a number; volume kept");
@@ -280,7 +284,7 @@ void NullAudio::Advance(Source& source, double seconds) const {
 }
 
 void NullAudio::Update(double realSeconds) {
-    if (globalPause_ || !(realSeconds > 0.0) || !std::isfinite(realSeconds)) {
+    if (globalPause_ || focusPause_ || !(realSeconds > 0.0) || !std::isfinite(realSeconds)) {
         return;
     }
     for (Source& source : sources_) {

@@ -38,6 +38,8 @@ public:
 
     void SetGlobalPause(bool paused) override;
     bool GlobalPause() const override { return globalPause_; }
+    void SetFocusPause(bool paused) override;
+    bool FocusPause() const override { return focusPause_; }
     void SetMasterVolume(float volume) override;
     float MasterVolume() const override { return masterVolume_; }
 
@@ -93,6 +95,7 @@ private:
     std::vector<Source> sources_;
     std::vector<int> freeSlots_;
     bool globalPause_ = false;
+    bool focusPause_ = false;
     float masterVolume_ = 1.0f;
     bool recording_ = false;
     std::vector<std::string> recorded_;

@@ -263,6 +263,28 @@ TEST_F(TouchTest, NoVirtualFingerWithoutDirectionOrArea) {
     EXPECT_EQ(OnlyTouch().phase, TouchPhase::Ended);
 }
 
+// Menus hold the arrows for their focus: the virtual finger lifts and stays up, and it is
+// always told apart from a real finger.
+TEST_F(TouchTest, SuspendedSteeringLiftsTheVirtualFinger) {
+    Input::SetVirtualStickArea(kCentre, kRadius);
+    input.Key(Key::UpArrow, true);
+    EXPECT_EQ(OnlyTouch().phase, TouchPhase::Began);
+    EXPECT_TRUE(input.IsVirtualTouch(0));
+    input.SetSteeringSuspended(true);
+    EXPECT_EQ(OnlyTouch().phase, TouchPhase::Ended);
+    input.BeginFrame();
+    EXPECT_EQ(Input::touchCount(), 0);
+    EXPECT_TRUE(Input::GetKey(Key::UpArrow));
+    input.FingerDown(0, {10.0f, 10.0f});
+    EXPECT_EQ(OnlyTouch().phase, TouchPhase::Began);
+    EXPECT_FALSE(input.IsVirtualTouch(0));
+    input.FingerUp(0, {10.0f, 10.0f});
+    input.BeginFrame();
+    input.SetSteeringSuspended(false);
+    EXPECT_EQ(OnlyTouch().phase, TouchPhase::Began);
+    EXPECT_TRUE(input.IsVirtualTouch(0));
+}
+
 // A real hand on the screen always wins over the keys; with multi-touch off the mouse's
 // touch begins the frame after the virtual finger ends, so at most one touch shows.
 TEST_F(TouchTest, VirtualFingerGivesWayToTheMouse) {

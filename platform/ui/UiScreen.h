@@ -1,0 +1,57 @@
+#pragma once
+// One screen of the interface: a panel, a dialog or an overlay that the player sees as a
+// whole. Of the screens drawn in a frame, the topmost (the one drawn last) is the one the
+// player is looking at; it takes the back action (Escape, a gamepad's B, a phone's back
+// button) and the keyboard and gamepad focus. What each screen does is data in the scene:
+//
+//   { "type": "UiScreen", "fields": { "back": "MenuCanvas/ModeSelect/ModeBackButton" } }
+//
+//   back        the control the back action presses: the screen's own Back or close control,
+//               so the key always does what that control does. Left empty, the back action
+//               does nothing on this screen (the continue offer: a stray key must not throw
+//               away a continue). The control may be hidden (a phone build has no Quit
+//               button, yet its back button still asks); a control that is not interactable
+//               is not pressed.
+//   first       the control that takes the focus when the screen comes up; empty: the first
+//               focusable control drawn.
+//   navigable   whether arrow keys, Tab and the d-pad move a focus over this screen's
+//               controls. Off for the in-run display, where the same keys steer.
+//   focusLost   the control pressed when the application loses the focus while this screen
+//               is on top (the pause control of a run); empty: nothing.
+//
+// A screen remembers its focus while it stays up under another one (settings over the main
+// menu) and forgets it when its object is switched off, so a panel opened again starts at
+// its first control.
+
+#include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/TypeRegistry.h"
+
+namespace platform {
+
+class UiScreen : public Component {
+public:
+    Ref<GameObject> back;
+    Ref<GameObject> first;
+    bool navigable = true;
+    Ref<GameObject> focusLost;
+
+    static void Describe(TypeBuilder<UiScreen>& t);
+
+    // Presses `focusLost` when this is the screen on top.
+    void OnApplicationPause(bool paused) override;
+    void OnDisable() override { remembered = nullptr; }
+
+    // The control focused when the screen was last on top; kept by the UI system.
+    Ref<GameObject> remembered;
+};
+
+// Switches its object off at start-up on builds without a desktop (the Quit button: a phone
+// app is left through the system). Nothing happens on desktop builds.
+class DesktopOnly : public Component {
+public:
+    void Awake() override;
+    static void Describe(TypeBuilder<DesktopOnly>&) {}
+};
+
+} // namespace platform

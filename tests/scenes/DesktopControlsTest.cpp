@@ -1,0 +1,329 @@
+// The game as a desktop player without a mouse meets it: the back action on every screen,
+// the menus driven by keys and by a gamepad, the focus a keyboard moves, and what losing the
+// window's focus does. Keys and gamepad buttons go through the scripted input, so the same
+// latch, focus and press path runs as for a real keyboard.
+
+#include "platform/input/InputBackend.h"
+#include "platform/ui/UiSystem.h"
+#include "scenes/GameSceneFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class DesktopControlsTest : public GameSceneFixture {
+public:
+    // A key pressed and let go, a frame each, then a frame for what it did to show.
+    void Press(platform::Key key) {
+        runtime_->Scripted()->Key(key, true);
+        runtime_->RunFrames(1);
+        runtime_->Scripted()->Key(key, false);
+        runtime_->RunFrames(2);
+    }
+    void Pad(platform::PadButton button) {
+        runtime_->Scripted()->Pad(button, true);
+        runtime_->RunFrames(1);
+        runtime_->Scripted()->Pad(button, false);
+        runtime_->RunFrames(2);
+    }
+    void Back() { Press(platform::Key::Escape); }
+    std::string Focus() {
+        platform::GameObject* f = platform::UiSystem::Current()->Focus();
+        return f != nullptr ? f->Name() : "<none>";
+    }
+    // Flies straight until the first crash opens the continue offer.
+    void FlyIntoTheOffer() {
+        for (int i = 0; i < 60 * 120 && !Active("ContinueOffer"); ++i) {
+            runtime_->RunFrames(1);
+        }
+        ASSERT_TRUE(Active("ContinueOffer")) << "the ship flew two minutes without a crash";
+    }
+};
+
+// What the screen shows after the back action: the panels, the open overlays and dialogs,
+// whether the run is frozen.
+struct Screen {
+    std::vector<std::string> panels;
+    bool quitDialog = false;
+    bool sharePrompt = false;
+    bool shipPrompt = false;
+    bool paused = false;
+    bool offer = false;
+    bool operator==(const Screen&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Screen& s) {
+    for (const std::string& p : s.panels) {
+        out << p << " ";
+    }
+    return out << (s.quitDialog ? "quit-dialog " : "") << (s.sharePrompt ? "share " : "")
+               << (s.shipPrompt ? "ship-share " : "") << (s.paused ? "paused " : "")
+               << (s.offer ? "offer" : "");
+}
+
+TEST_F(DesktopControlsTest, BackDoesWhatEachScreensOwnBackControlDoes) {
+    struct Case {
+        const char* screen;
+        std::function<void(DesktopControlsTest&)> reach;
+        Screen expected;
+    };
+    const std::vector<std::string> menu{"MainMenuPanel"};
+    const std::vector<std::string> run{"GamePlayPanel"};
+    const std::vector<Case> cases = {
+        {"main menu", [](DesktopControlsTest&) {}, {menu, true}},
+        {"quit confirmation", [](DesktopControlsTest& t) { t.Back(); }, {menu}},
+        {"mode selection", [](DesktopControlsTest& t) { t.Tap("PlayButton"); }, {menu}},
+        {"ship shop", [](DesktopControlsTest& t) { t.Tap("ShopButton"); }, {menu}},
+        {"settings", [](DesktopControlsTest& t) { t.Tap("SettingsButton"); }, {menu}},
+        {"help", [](DesktopControlsTest& t) { t.Tap("HelpButton"); }, {menu}},
+        {"ship share prompt",
+         [](DesktopControlsTest& t) {
+             t.Tap("ShopButton");
+             t.Tap("FBShipButton");
+         },
+         {{"MainMenuPanel", "UnlockShip"}}},
+        {"mode share prompt",
+         [](DesktopControlsTest& t) {
+             t.Tap("PlayButton");
+             t.Tap("MineButton");
+         },
+         {{"ModeSelect"}}},
+        {"countdown",
+         [](DesktopControlsTest& t) {
+             t.StartSurvival();
+             t.runtime_->RunFrames(60);
+         },
+         {run, false, false, false, true}},
+        {"flight",
+         [](DesktopControlsTest& t) {
+             t.StartSurvival();
+             t.runtime_->RunFrames(kFirstCountdownFrames);
+         },
+         {run, false, false, false, true}},
+        {"pause menu",
+         [](DesktopControlsTest& t) {
+             t.StartSurvival();
+             t.runtime_->RunFrames(kFirstCountdownFrames);
+             t.Tap("PauseButton");
+         },
+         {run}},
+        {"continue offer",
+         [](DesktopControlsTest& t) {
+             t.StartSurvival();
+             t.FlyIntoTheOffer();
+         },
+         {run, false, false, false, false, true}},
+        {"game over",
+         [](DesktopControlsTest& t) {
+             t.StartSurvival();
+             t.FlyIntoTheOffer();
+             t.Tap("DeclineButton");
+         },
+         {menu}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen);
+        Launch();
+        c.reach(*this);
+        Back();
+        const Screen now{PanelsShown(),
+                         Active("QuitConfirm"),
+                         Drawn("ShareFBCanvas"),
+                         Drawn("FBShipCanvas"),
+                         Active("PausePanel") && platform::Time::timeScale() == 0.0f,
+                         Active("ContinueOffer")};
+        EXPECT_EQ(now, c.expected);
+    }
+}
+
+TEST_F(DesktopControlsTest, BackOnTheContinueOfferKeepsTheOfferCounting) {
+    Launch();
+    StartSurvival();
+    FlyIntoTheOffer();
+    const float ring = Object("OfferRing").GetComponent<platform::UiImage>()->FillAmount();
+    Back();
+    Pad(platform::PadButton::B);
+    runtime_->RunFrames(30);
+    EXPECT_TRUE(Active("ContinueOffer"));
+    EXPECT_FALSE(Active("PausePanel"));
+    EXPECT_EQ(platform::Time::timeScale(), 1.0f);
+    EXPECT_LT(Object("OfferRing").GetComponent<platform::UiImage>()->FillAmount(), ring);
+    EXPECT_FALSE(Active("GameOverPanel"));
+}
+
+TEST_F(DesktopControlsTest, KeyboardAloneStartsARunPausesAndResumes) {
+    Launch();
+    EXPECT_EQ(Focus(), "PlayButton");
+    EXPECT_TRUE(platform::UiSystem::Current()->FocusDrawn());
+    Press(platform::Key::Return);
+    ASSERT_TRUE(Active("ModeSelect"));
+    EXPECT_EQ(Focus(), "SurvivalButton");
+    Press(platform::Key::Space);
+    ASSERT_EQ(PanelsShown(), std::vector<std::string>{"GamePlayPanel"});
+    EXPECT_EQ(Spawn().currGameMode, MYSpawnManager::kModeSurvival);
+    EXPECT_TRUE(Countdown().countDown);
+    runtime_->RunFrames(kFirstCountdownFrames);
+    ASSERT_FALSE(Countdown().countDown);
+    // In flight the arrows steer: the ship moves sideways under a held arrow key.
+    EXPECT_FALSE(platform::UiSystem::Current()->FocusDrawn());
+    const float x = Object("Player").transform().Position().x;
+    runtime_->Scripted()->Key(platform::Key::LeftArrow, true);
+    runtime_->RunFrames(20);
+    runtime_->Scripted()->Key(platform::Key::LeftArrow, false);
+    EXPECT_NE(Object("Player").transform().Position().x, x);
+
+    Back();
+    ASSERT_TRUE(Active("PausePanel"));
+    EXPECT_EQ(platform::Time::timeScale(), 0.0f);
+    EXPECT_EQ(Focus(), "ResumeButton");
+    // Down to "Main menu" and back up: the focus follows the arrows, Return presses Resume.
+    Press(platform::Key::DownArrow);
+    EXPECT_EQ(Focus(), "PauseMenuButton");
+    Press(platform::Key::W);
+    EXPECT_EQ(Focus(), "ResumeButton");
+    Press(platform::Key::Return);
+    EXPECT_FALSE(Active("PausePanel"));
+    EXPECT_EQ(platform::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(Sound("GameMusic").isPlaying());
+}
+
+TEST_F(DesktopControlsTest, GamepadAloneStartsARunPausesAndResumes) {
+    using platform::PadButton;
+    Launch();
+    Pad(PadButton::A);
+    ASSERT_TRUE(Active("ModeSelect"));
+    // The left stick steps once per push: right twice reaches Mine, the d-pad's left comes
+    // back to Pro.
+    for (int i = 0; i < 2; ++i) {
+        runtime_->Scripted()->Stick({1.0f, 0.0f});
+        runtime_->RunFrames(3);
+        runtime_->Scripted()->Stick({0.0f, 0.0f});
+        runtime_->RunFrames(2);
+    }
+    EXPECT_EQ(Focus(), "MineButton");
+    Pad(PadButton::DpadLeft);
+    EXPECT_EQ(Focus(), "ProButton");
+    Pad(PadButton::A);
+    ASSERT_EQ(PanelsShown(), std::vector<std::string>{"GamePlayPanel"});
+    EXPECT_EQ(Spawn().currGameMode, MYSpawnManager::kModePro);
+    runtime_->RunFrames(kFirstCountdownFrames);
+
+    Pad(PadButton::B);
+    ASSERT_TRUE(Active("PausePanel"));
+    EXPECT_EQ(Focus(), "ResumeButton");
+    Pad(PadButton::A);
+    EXPECT_FALSE(Active("PausePanel"));
+    EXPECT_EQ(platform::Time::timeScale(), 1.0f);
+}
+
+TEST_F(DesktopControlsTest, TabWalksTheMainMenuAndArrowsPickTheNearestControl) {
+    Launch();
+    EXPECT_EQ(Focus(), "PlayButton");
+    Press(platform::Key::Tab);
+    EXPECT_EQ(Focus(), "ShopButton");
+    runtime_->Scripted()->Key(platform::Key::LeftShift, true);
+    Press(platform::Key::Tab);
+    Press(platform::Key::Tab);
+    runtime_->Scripted()->Key(platform::Key::LeftShift, false);
+    // Shift+Tab from Play wraps round to the last control drawn.
+    EXPECT_EQ(Focus(), "QuitButton");
+    Press(platform::Key::RightArrow);
+    EXPECT_EQ(Focus(), "PlayButton");
+    Press(platform::Key::S);
+    EXPECT_EQ(Focus(), "ShopButton");
+    Press(platform::Key::DownArrow);
+    Press(platform::Key::DownArrow);
+    EXPECT_EQ(Focus(), "HelpButton");
+    // A panel on top takes the focus; closing it gives the main menu its focus back.
+    Press(platform::Key::Return);
+    ASSERT_TRUE(Active("HelpPanel"));
+    EXPECT_EQ(Focus(), "HelpBackButton");
+    Back();
+    EXPECT_EQ(Focus(), "HelpButton");
+}
+
+TEST_F(DesktopControlsTest, TheMouseHidesTheFocusUntilAKeyBringsItBack) {
+    Launch();
+    ASSERT_TRUE(platform::UiSystem::Current()->FocusDrawn());
+    Tap("PlayButton");
+    ASSERT_TRUE(Active("ModeSelect"));
+    EXPECT_FALSE(platform::UiSystem::Current()->FocusDrawn());
+    // The first key only shows where the focus is; it presses nothing.
+    Press(platform::Key::Return);
+    EXPECT_TRUE(Active("ModeSelect"));
+    EXPECT_TRUE(platform::UiSystem::Current()->FocusDrawn());
+    EXPECT_EQ(Focus(), "SurvivalButton");
+    // The focus outline is drawn over the focused control.
+    const auto& quads = platform::UiSystem::Current()->DrawList().quads;
+    const auto* rect = Object("SurvivalButton").GetComponent<platform::UiRect>();
+    const bool outlined = std::any_of(quads.begin(), quads.end(), [&](const platform::UiQuad& q) {
+        return q.color.w == 0.0f && q.outlineWidth > 0.0f && q.rect.x < rect->ScreenRect().min.x &&
+               q.rect.z > rect->ScreenRect().max.x;
+    });
+    EXPECT_TRUE(outlined);
+}
+
+TEST_F(DesktopControlsTest, QuitConfirmationOpensOnBackAndCancelCloses) {
+    Launch();
+    Back();
+    ASSERT_TRUE(Active("QuitConfirm"));
+    EXPECT_EQ(Focus(), "QuitCancelButton");
+    Press(platform::Key::Return);
+    EXPECT_FALSE(Active("QuitConfirm"));
+    EXPECT_FALSE(runtime_->World().QuitRequested());
+    Tap("QuitButton");
+    ASSERT_TRUE(Active("QuitConfirm"));
+    Tap("QuitYesButton");
+    EXPECT_TRUE(runtime_->World().QuitRequested());
+}
+
+TEST_F(DesktopControlsTest, FocusLossPausesAFlyingRunAndHoldsTheSound) {
+    Launch();
+    StartSurvival();
+    runtime_->RunFrames(kFirstCountdownFrames + 30);
+    ASSERT_FALSE(Countdown().countDown);
+    runtime_->ApplicationFocus(false);
+    runtime_->RunFrames(1);
+    EXPECT_TRUE(Active("PausePanel"));
+    EXPECT_EQ(platform::Time::timeScale(), 0.0f);
+    EXPECT_TRUE(runtime_->Silent()->FocusPause());
+    const float z = Object("Player").transform().Position().z;
+    runtime_->ApplicationFocus(true);
+    runtime_->RunFrames(30);
+    // The sound comes back, the run stays paused until the player resumes it.
+    EXPECT_FALSE(runtime_->Silent()->FocusPause());
+    EXPECT_TRUE(Active("PausePanel"));
+    EXPECT_EQ(Object("Player").transform().Position().z, z);
+}
+
+TEST_F(DesktopControlsTest, FocusLossDuringTheCountdownPausesIt) {
+    Launch();
+    StartSurvival();
+    runtime_->RunFrames(60);
+    ASSERT_TRUE(Countdown().countDown);
+    runtime_->ApplicationFocus(false);
+    runtime_->RunFrames(1);
+    EXPECT_TRUE(Active("PausePanel"));
+    EXPECT_EQ(platform::Time::timeScale(), 0.0f);
+}
+
+TEST_F(DesktopControlsTest, FocusLossInTheMenusOnlyHoldsTheSound) {
+    Launch();
+    Tap("SettingsButton");
+    runtime_->ApplicationFocus(false);
+    runtime_->RunFrames(1);
+    EXPECT_EQ(PanelsShown(), (std::vector<std::string>{"MainMenuPanel", "MusicMenuPanel"}));
+    EXPECT_FALSE(Active("PausePanel"));
+    EXPECT_EQ(platform::Time::timeScale(), 1.0f);
+    EXPECT_TRUE(runtime_->Silent()->FocusPause());
+    const double at = Sound("MenuMusic").time();
+    runtime_->RunFrames(30);
+    EXPECT_EQ(Sound("MenuMusic").time(), at);
+    runtime_->ApplicationFocus(true);
+    runtime_->RunFrames(30);
+    EXPECT_GT(Sound("MenuMusic").time(), at);
+}
+
+} // namespace
