@@ -41,6 +41,8 @@ std::string UsageText() {
            "  --dpi N                screen dots per inch\n"
            "  --device-model NAME    device model name the game sees\n"
            "  --quiet                keep the debug log off standard error\n"
+           "  --promo-url URL        address of the cross-promotion document for this run\n"
+           "  --version-url URL      address of the version document for this run\n"
            "  --fullscreen           start in full screen (F11 switches)\n"
            "  --windowed             start in a window (the default)\n"
            "  --size WxH             window size in screen units\n"
@@ -163,6 +165,18 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
                 return false;
             }
             o.screenshot = std::string(v);
+        } else if (arg == "--promo-url") {
+            if (!value(v)) {
+                return false;
+            }
+            o.promoUrl = std::string(v);
+            o.promoUrlGiven = true;
+        } else if (arg == "--version-url") {
+            if (!value(v)) {
+                return false;
+            }
+            o.versionUrl = std::string(v);
+            o.versionUrlGiven = true;
         } else if (arg == "--device-model") {
             if (!value(v)) {
                 return false;

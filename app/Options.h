@@ -29,6 +29,11 @@ struct RuntimeOptions {
     std::string screenshot;  // a PNG of the last frame, written when quitting
     bool dpiGiven = false;
     std::string scene; // the first scene; empty: the start scene
+    // The remote documents' addresses for this run; unset: the build's.
+    bool promoUrlGiven = false;
+    std::string promoUrl;
+    bool versionUrlGiven = false;
+    std::string versionUrl;
 };
 
 // The headless run of the real Game scene that tests and benchmarks drive: quiet, in-memory

@@ -3,6 +3,7 @@
 #include "BuildConfig.h"
 #include "app/Showcase.h"
 #include "app/UiPointerFeed.h"
+#include "platform/ads/desktop/DesktopAds.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
@@ -19,6 +20,8 @@
 #include "platform/settings/sqlite/SqliteSettings.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/null/NullUiBackend.h"
+#include "promo/GoogleMobileAdsDemoScript.h"
+#include "promo/PromoTypes.h"
 #include "session/SessionTypes.h"
 #include "ship/ShipTypes.h"
 #include "tunnel/TunnelTypes.h"
@@ -43,6 +46,8 @@ void RegisterAllTypes() {
     RegisterSessionTypes(registry);
     RegisterShipTypes(registry);
     RegisterTunnelTypes(registry);
+    platform::RegisterAdsTypes(registry);
+    RegisterPromoTypes(registry);
     RegisterShowcaseTypes(registry);
 }
 
@@ -76,6 +81,10 @@ void Runtime::UseUiBackend(std::unique_ptr<platform::UiBackend> backend) {
     uiBackend_ = std::move(backend);
 }
 
+void Runtime::UseAds(std::unique_ptr<platform::Ads> ads) {
+    ads_ = std::move(ads);
+}
+
 void Runtime::UseAudio(std::unique_ptr<platform::Audio> audio) {
     audio_ = std::move(audio);
     silent_ = nullptr;
@@ -99,6 +108,8 @@ Runtime::~Runtime() {
     // backend still runs is cancelled here.
     platform::Http::SetCurrent(nullptr);
     http_.reset();
+    platform::Ads::SetCurrent(nullptr);
+    ads_.reset();
     platform::PhysicsWorld::SetCurrent(nullptr);
     physics_.reset();
     uiPointer_.reset();
@@ -150,6 +161,9 @@ bool Runtime::Start(std::string& error) {
         return false;
     }
     RegisterAllTypes();
+    GoogleMobileAdsDemoScript::SetDocumentAddresses(
+        options_.promoUrlGiven ? options_.promoUrl : platform::build::kPromoDocumentUrl,
+        options_.versionUrlGiven ? options_.versionUrl : platform::build::kVersionDocumentUrl);
 
     loader_ = std::make_unique<platform::SceneLoader>(
         options_.assets.empty() ? DefaultAssetsFolder() : options_.assets);
@@ -169,6 +183,13 @@ bool Runtime::Start(std::string& error) {
     http_ = std::make_unique<platform::CurlHttp>();
     platform::Http::SetCurrent(http_.get());
     world_->AddSystem(&httpSystem_);
+    if (ads_ == nullptr) {
+        ads_ = std::make_unique<platform::DesktopAds>();
+    }
+    platform::Ads::SetCurrent(ads_.get());
+    if (auto* desktopAds = dynamic_cast<platform::DesktopAds*>(ads_.get())) {
+        world_->AddSystem(desktopAds);
+    }
     physics_ = std::make_unique<platform::BulletPhysicsWorld>();
     platform::PhysicsWorld::SetCurrent(physics_.get());
     world_->AddSystem(physics_.get());

@@ -8,6 +8,7 @@
 #include "platform/audio/null/NullAudio.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/scripted/ScriptedInput.h"
+#include "platform/ads/Ads.h"
 #include "platform/net/Http.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderSystem.h"
@@ -41,6 +42,9 @@ public:
     // The desktop game draws the interface with GL; without a backend nothing is drawn but
     // layout, buttons and labels work the same. Call before Start.
     void UseUiBackend(std::unique_ptr<platform::UiBackend> backend);
+    // The desktop game and the headless runtime play the built-in rewarded video; tests may
+    // give the scripted service instead. Call before Start.
+    void UseAds(std::unique_ptr<platform::Ads> ads);
     // The silent audio, or null when another backend is in use.
     platform::NullAudio* Silent() { return silent_; }
     // The scripted input, or null when another backend is in use.
@@ -97,6 +101,7 @@ private:
     platform::ScriptedInput* scripted_ = nullptr;
     std::unique_ptr<platform::InputSystem> inputSystem_;
     std::unique_ptr<platform::Http> http_;
+    std::unique_ptr<platform::Ads> ads_;
     platform::HttpSystem httpSystem_;
     bool quitDone_ = false;
     bool draws_ = false;

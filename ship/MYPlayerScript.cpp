@@ -9,6 +9,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
+#include "promo/GoogleMobileAdsDemoScript.h"
 #include "session/MYMultiPlatForm.h"
 #include "session/MYScreenHeightAdjustment.h"
 #include "session/MYSpawnManager.h"
@@ -643,10 +644,15 @@ platform::Routine MYPlayerScript::rewardAdsInumurator() {
 }
 
 // The offer's watch control.
+// The ads controller plays a video (or shows its not-available notice) and later calls
+// OnVideoAdsClick on a reward, or OnGameOver when the video closes without one. Without a
+// controller the offer simply keeps counting down.
 void MYPlayerScript::OnRewardAdsClick() {
-    // Hook for the ads controller: it shows a rewarded video here (its Show_R) and later
-    // calls OnVideoAdsClick on a reward or OnGameOver when the video is closed without one.
-    // Until the ads controller exists, the offer simply keeps counting down.
+    if (GoogleMobileAdsDemoScript* ads = GoogleMobileAdsDemoScript::Instance.Get()) {
+        ads->Show_R();
+    } else {
+        platform::Log::Warning("MYPlayerScript: no ads controller; the offer counts down");
+    }
 }
 
 // A paid-out video: the offer closes and the resume countdown starts.

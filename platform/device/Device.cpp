@@ -24,6 +24,7 @@ namespace fs = std::filesystem;
 
 std::string gDataOverride;
 std::string gCacheOverride;
+std::string gVersionOverride;
 std::string gDataFolder; // resolved once; the system folder does not move during a run
 std::string gCacheFolder;
 
@@ -135,7 +136,11 @@ bool FailWrite(const std::string& path, const char* step, int fd, const std::str
 } // namespace
 
 std::string_view Device::AppVersion() {
-    return build::kVersion;
+    return gVersionOverride.empty() ? std::string_view(build::kVersion) : gVersionOverride;
+}
+
+void Device::SetAppVersion(std::string_view version) {
+    gVersionOverride = std::string(version);
 }
 
 std::string Device::DataFolder() {

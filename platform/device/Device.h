@@ -47,6 +47,8 @@ public:
 
     // The version of this build, e.g. "0.1.0".
     static std::string_view AppVersion();
+    // Tests pin the version the game sees; an empty text goes back to the build's.
+    static void SetAppVersion(std::string_view version);
 
     // The per-user folder whose files survive between launches (settings, logs, pictures).
     // Created on first use. Without an override it is the system's preference folder for

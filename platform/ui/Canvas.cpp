@@ -37,6 +37,7 @@ bool Canvas::IsRootCanvas() const {
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
     t.Field("sortingOrder", &Canvas::sortingOrder);
+    t.Field("coversBelow", &Canvas::coversBelow);
     t.Op("Show", &Canvas::Show);
     t.Op("Hide", &Canvas::Hide);
 }

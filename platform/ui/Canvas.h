@@ -22,6 +22,9 @@ class World;
 class Canvas : public Component {
 public:
     int32_t sortingOrder = 0;
+    // A layer that paints the whole screen itself (a full-screen video): the canvases drawn
+    // before it are then neither drawn nor take presses.
+    bool coversBelow = false;
 
     Canvas();
     ~Canvas() override;

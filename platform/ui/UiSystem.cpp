@@ -392,6 +392,12 @@ void UiSystem::CollectCanvases() {
         }
         canvases_.insert(at, c);
     }
+    for (std::size_t i = canvases_.size(); i-- > 0;) {
+        if (canvases_[i]->coversBelow) {
+            canvases_.erase(canvases_.begin(), canvases_.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+    }
 }
 
 UiSystem::Context UiSystem::RootContext() const {

@@ -37,6 +37,10 @@ TEST_F(GameSceneTest, EveryControlIsWiredAndThumbSized) {
     Object("PausePanel").SetActive(true);
     Object("QuitConfirm").SetActive(true);
     Object("ContinueOffer").SetActive(true);
+    for (const char* dialog : {"videoNotAvailable", "rateUsObject", "marketingCanvas",
+                               "updateVersionInfo"}) {
+        Object(dialog).SetActive(true);
+    }
     Object("ShareFBCanvas").GetComponent<platform::Canvas>()->Show();
     Object("FBShipCanvas").GetComponent<platform::Canvas>()->Show();
     runtime_->RunFrames(1);
