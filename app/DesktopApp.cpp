@@ -13,6 +13,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -31,36 +33,32 @@ struct Window {
     }
 };
 
-void SetContextAttributes(bool multisample) {
+// No multisampled window: smooth edges, where the device wants them, come from a
+// multisampled framebuffer the renderer makes after the first frame, so opening the window
+// never waits for one.
+void SetContextAttributes() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
 }
 
-// Multisampled first, for smooth edges on the tunnel's long lines; plain if the driver
-// refuses it.
 bool OpenWindow(const RuntimeOptions& o, Window& w, std::string& error) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    for (bool multisample : {true, false}) {
-        SetContextAttributes(multisample);
-        w.window = SDL_CreateWindow("Skyreach", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    o.windowWidth, o.windowHeight, flags);
-        if (w.window == nullptr) {
-            continue;
-        }
+    SetContextAttributes();
+    w.window = SDL_CreateWindow("Skyreach", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                o.windowWidth, o.windowHeight, flags);
+    if (w.window != nullptr) {
         w.context = SDL_GL_CreateContext(w.window);
         if (w.context != nullptr) {
             return true;
         }
-        SDL_DestroyWindow(w.window);
-        w.window = nullptr;
     }
     error = std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
     return false;
@@ -99,7 +97,14 @@ public:
           last_(SDL_GetPerformanceCounter()) {}
 
     // Waits out the rest of the frame cap, then returns the real time since the last frame.
+    // The first call waits for nothing and gives one frame of the cap: the clock starts with
+    // the first frame, not when it was made.
     float Next() {
+        if (first_) {
+            first_ = false;
+            last_ = SDL_GetPerformanceCounter();
+            return static_cast<float>(minFrame_);
+        }
         double elapsed = Seconds(SDL_GetPerformanceCounter() - last_);
         if (elapsed < minFrame_) {
             const auto ms = static_cast<Uint32>((minFrame_ - elapsed) * 1000.0);
@@ -114,11 +119,86 @@ public:
         return static_cast<float>(elapsed);
     }
 
+    // The real time since the last frame, without waiting.
+    float NextAtOnce() {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double elapsed = Seconds(now - last_);
+        last_ = now;
+        first_ = false;
+        return static_cast<float>(elapsed);
+    }
+
 private:
     double Seconds(Uint64 ticks) const { return static_cast<double>(ticks) / frequency_; }
     double frequency_;
     double minFrame_;
     Uint64 last_;
+    bool first_ = true;
+};
+
+// When each step of start-up ended, for the log line at the first presented frame. The time
+// on the steady clock goes in the line too, so a tool that started the game can tell how
+// long it took from its own launch.
+class StartupTimes {
+public:
+    void Mark(const char* step) {
+        const auto now = std::chrono::steady_clock::now();
+        char part[64];
+        std::snprintf(part, sizeof(part), "%s%s %.1f ms", text_.empty() ? "" : ", ", step,
+                      std::chrono::duration<double, std::milli>(now - last_).count());
+        text_ += part;
+        last_ = now;
+    }
+    std::string Line() const {
+        char head[128];
+        std::snprintf(head, sizeof(head),
+                      "start-up: first frame presented at %.3f ms of the steady clock (",
+                      std::chrono::duration<double, std::milli>(last_.time_since_epoch()).count());
+        return head + text_ + ")";
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+    std::string text_;
+};
+
+// Shows finished frames in the window. A frame at whose end the scene was replaced (the
+// start scene handing over to the game) is not shown: its picture is of a scene that is
+// gone, so the first picture on screen is the game's own. Once the first frame is on screen
+// the start-up line goes to the log, then the sound device and the gamepads are opened
+// (each can take a good part of a tenth of a second to start, and nothing needs them before:
+// a sound asked for earlier starts when the device opens).
+class Presenter {
+public:
+    Presenter(SDL_Window* window, Runtime& runtime, StartupTimes& times,
+              platform::MixerAudio& audio, bool openPads)
+        : window_(window), runtime_(runtime), times_(times), audio_(audio), openPads_(openPads) {}
+
+    // True when the frame was shown.
+    bool Present() {
+        if (runtime_.World().SceneReplacedAtFrameEnd()) {
+            return false;
+        }
+        SDL_GL_SwapWindow(window_);
+        if (!shownOnce_) {
+            shownOnce_ = true;
+            times_.Mark("first frame");
+            platform::Log::Info(times_.Line());
+            audio_.OpenDevice();
+            if (openPads_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+                platform::Log::Warning(std::string("input: no gamepads (") + SDL_GetError() + ")");
+            }
+        }
+        return true;
+    }
+
+private:
+    SDL_Window* window_;
+    Runtime& runtime_;
+    StartupTimes& times_;
+    platform::MixerAudio& audio_;
+    bool openPads_;
+    bool shownOnce_ = false;
 };
 
 // Hands every event to the input layer and handles the window's own; false once the game
@@ -164,14 +244,28 @@ void SaveScreenshot(Runtime& runtime, const std::string& path) {
     }
 }
 
+bool Stopped(Runtime& runtime) {
+    std::string error;
+    if (!runtime.Failed(error)) {
+        return false;
+    }
+    std::cerr << "skyreach: " << error << "\n";
+    return true;
+}
+
 // The real-time loop of the desktop game, until the window closes (or --frames runs out).
 int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
-            const RuntimeOptions& options) {
+            const RuntimeOptions& options, Presenter& presenter) {
     FrameClock clock(options.maxFps);
     int frames = 0;
+    bool shown = true;
     while (PumpEvents(runtime, window, input)) {
         UpdateScreenFacts(window, options);
-        runtime.Frame(clock.Next());
+        // A frame that was not shown is followed at once: nothing was on screen to pace.
+        runtime.Frame(shown ? clock.Next() : clock.NextAtOnce());
+        if (Stopped(runtime)) {
+            return 1;
+        }
         ++frames;
         if (runtime.World().QuitRequested()) {
             break;
@@ -182,7 +276,7 @@ int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
             }
             break;
         }
-        SDL_GL_SwapWindow(window);
+        shown = presenter.Present();
     }
     runtime.Quit();
     return 0;
@@ -191,11 +285,13 @@ int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
 } // namespace
 
 int RunDesktop(const RuntimeOptions& options) {
+    StartupTimes times;
     platform::Log::SetEchoToStderr(!options.quiet);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER) != 0) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::cerr << "skyreach: cannot start SDL: " << SDL_GetError() << "\n";
         return 1;
     }
+    times.Mark("SDL");
     int status = 1;
     {
         Window window;
@@ -207,6 +303,7 @@ int RunDesktop(const RuntimeOptions& options) {
         }
         EnableVsync();
         UpdateScreenFacts(window.window, options);
+        times.Mark("window and context");
         Runtime runtime(options);
         auto renderer = platform::GlRenderer::Create();
         if (renderer == nullptr) {
@@ -224,6 +321,7 @@ int RunDesktop(const RuntimeOptions& options) {
         }
         ui->SetTextureLookup([&gl](platform::TextureHandle t) { return gl.GlTextureName(t); });
         runtime.UseUiBackend(std::move(ui));
+        times.Mark("renderers");
         // A scripted run plays its touches and keys through the scripted input; the window
         // still shows every frame.
         const bool scripted = !options.script.empty();
@@ -238,15 +336,23 @@ int RunDesktop(const RuntimeOptions& options) {
             runtime.UseInput(std::move(input));
         }
         runtime.SetDraws(true);
-        runtime.UseAudio(std::make_unique<platform::MixerAudio>(DefaultSoundsFolder()));
+        auto audio = std::make_unique<platform::MixerAudio>(DefaultSoundsFolder(), false);
+        platform::MixerAudio& mixer = *audio;
+        runtime.UseAudio(std::move(audio));
         if (!runtime.Start(error)) {
             std::cerr << "skyreach: " << error << "\n";
             SDL_Quit();
             return 1;
         }
+        times.Mark("game");
+        Presenter presenter(window.window, runtime, times, mixer, !scripted);
         if (scripted) {
+            // --realtime keeps the frame cap between the script's frames, as the game does.
+            FrameClock clock(options.maxFps);
             runtime.SetAfterFrame([&] {
-                SDL_GL_SwapWindow(window.window);
+                if (presenter.Present() && options.realtime) {
+                    clock.Next();
+                }
                 PumpEvents(runtime, window.window, nullptr);
                 UpdateScreenFacts(window.window, options);
             });
@@ -254,7 +360,7 @@ int RunDesktop(const RuntimeOptions& options) {
             runtime.Quit();
             runtime.SetAfterFrame({});
         } else {
-            status = RunLoop(runtime, window.window, sdlInput, options);
+            status = RunLoop(runtime, window.window, sdlInput, options, presenter);
         }
     }
     SDL_Quit();

@@ -1,5 +1,7 @@
 #include "app/Options.h"
 
+#include "platform/render/Renderer.h"
+
 #include <charconv>
 #include <cstring>
 #include <string_view>
@@ -48,6 +50,9 @@ std::string UsageText() {
            "  --size WxH             window size in screen units\n"
            "  --max-fps N            frame-rate cap (default 60)\n"
            "  --fps                  show the frame rate in a corner\n"
+           "  --msaa 0|2|4|8         smooth edges with that many samples per pixel\n"
+           "                         (default: the Settings switch, else the device)\n"
+           "  --realtime             a scripted run in a window keeps the frame cap\n"
            "  --frames N             quit after N frames\n"
            "  --screenshot FILE      write the last frame as a PNG when quitting\n"
            "  --help                 show this help and quit\n"
@@ -160,6 +165,15 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
                             : error;
                 return false;
             }
+        } else if (arg == "--msaa") {
+            if (!value(v) || !ParseNumber(v, o.msaa) ||
+                !platform::IsSampleCount(o.msaa)) {
+                error = error.empty() ? "--msaa needs 0, 2, 4 or 8, not \"" + std::string(v) + "\""
+                                      : error;
+                return false;
+            }
+        } else if (arg == "--realtime") {
+            o.realtime = true;
         } else if (arg == "--screenshot") {
             if (!value(v)) {
                 return false;

@@ -27,6 +27,10 @@ struct RuntimeOptions {
     bool showFps = false;    // the frame-rate label in a corner
     int quitAfterFrames = 0; // 0: run until closed
     std::string screenshot;  // a PNG of the last frame, written when quitting
+    // Smooth edges: samples per pixel, 0, 2, 4 or 8; -1 leaves it to the stored setting,
+    // else to the device (none on a software rasteriser, 4 on hardware).
+    int msaa = -1;
+    bool realtime = false; // a scripted windowed run keeps the frame cap
     bool dpiGiven = false;
     std::string scene; // the first scene; empty: the start scene
     // The remote documents' addresses for this run; unset: the build's.

@@ -23,11 +23,14 @@
 #include "promo/GoogleMobileAdsDemoScript.h"
 #include "promo/PromoTypes.h"
 #include "session/SessionTypes.h"
+#include "session/SmoothEdges.h"
 #include "ship/ShipTypes.h"
 #include "tunnel/TunnelTypes.h"
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <string>
 
 #ifndef SKYREACH_ASSETS_DIR
 #define SKYREACH_ASSETS_DIR "assets"
@@ -90,6 +93,17 @@ void Runtime::UseAudio(std::unique_ptr<platform::Audio> audio) {
     silent_ = nullptr;
 }
 
+// Last of the frame's systems: hands the finished picture to the window (a multisampled one
+// is resolved here, after the interface has drawn into it).
+class Runtime::FrameFinish final : public platform::EngineSystem {
+public:
+    explicit FrameFinish(platform::Renderer& renderer) : renderer_(renderer) {}
+    void EndFrame() override { renderer_.FinishFrame(); }
+
+private:
+    platform::Renderer& renderer_;
+};
+
 Runtime::Runtime(RuntimeOptions options) : options_(std::move(options)) {}
 
 void Runtime::UseRenderer(std::unique_ptr<platform::Renderer> renderer) {
@@ -112,6 +126,7 @@ Runtime::~Runtime() {
     ads_.reset();
     platform::PhysicsWorld::SetCurrent(nullptr);
     physics_.reset();
+    frameFinish_.reset();
     uiPointer_.reset();
     uiSystem_.reset();
     uiBackend_.reset();
@@ -167,7 +182,9 @@ bool Runtime::Start(std::string& error) {
 
     loader_ = std::make_unique<platform::SceneLoader>(
         options_.assets.empty() ? DefaultAssetsFolder() : options_.assets);
-    if (!loader_->LoadTemplates(error) || !loader_->CheckAllScenes(error)) {
+    // Scenes are not built ahead to check them (a test checks every shipped scene): each is
+    // read and built once, when it loads, and a scene that fails to load stops the game.
+    if (!loader_->LoadTemplates(error)) {
         return false;
     }
     world_ = std::make_unique<platform::World>();
@@ -205,6 +222,7 @@ bool Runtime::Start(std::string& error) {
     if (renderer_ == nullptr) {
         renderer_ = std::make_unique<platform::NullRenderer>();
     }
+    ChooseSamples();
     renderSystem_ = std::make_unique<platform::RenderSystem>(*renderer_);
     if (uiBackend_ == nullptr) {
         uiBackend_ = std::make_unique<platform::NullUiBackend>();
@@ -214,6 +232,8 @@ bool Runtime::Start(std::string& error) {
     world_->AddSystem(uiPointer_.get());
     world_->AddSystem(renderSystem_.get());
     world_->AddSystem(uiSystem_.get()); // after the renderer: the interface draws on top
+    frameFinish_ = std::make_unique<FrameFinish>(*renderer_);
+    world_->AddSystem(frameFinish_.get()); // last: the frame is complete
     return world_->LoadSceneNow(options_.scene.empty() ? kStartScene : options_.scene, error);
 }
 
@@ -221,8 +241,34 @@ void Runtime::Frame(float seconds) {
     world_->Frame(seconds);
 }
 
+// Smooth edges: the command line, else the Settings switch, else the device.
+void Runtime::ChooseSamples() {
+    const char* why = "the command line";
+    int samples = options_.msaa;
+    if (samples < 0) {
+        const std::optional<int> stored = SmoothEdges::Stored(*settings_);
+        why = stored ? "the settings" : "the device";
+        samples = stored.value_or(renderer_->DeviceChoiceOfSamples());
+    }
+    renderer_->SetSamples(samples);
+    platform::Log::Info("render: smooth edges " +
+                        (renderer_->Samples() > 0
+                             ? "with " + std::to_string(renderer_->Samples()) + " samples"
+                             : std::string("off")) +
+                        ", as " + why + " chose");
+}
+
+bool Runtime::Failed(std::string& error) const {
+    if (world_ == nullptr || world_->SceneError().empty()) {
+        return false;
+    }
+    error = world_->SceneError();
+    return true;
+}
+
 void Runtime::RunFrames(int frames) {
-    for (int i = 0; i < frames && !world_->QuitRequested(); ++i) {
+    std::string error;
+    for (int i = 0; i < frames && !world_->QuitRequested() && !Failed(error); ++i) {
         world_->Frame(kHeadlessFrame);
         AfterFrame();
     }

@@ -53,12 +53,15 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // Opens the store, registers every type, loads and checks every template and scene, and
-    // loads the start scene. On failure nothing runs and `error` says why, in one line.
+    // Opens the store, registers every type, loads every template and loads the start
+    // scene. On failure nothing runs and `error` says why, in one line.
     bool Start(std::string& error);
     void Frame(float seconds);
-    // Frames of 1/60 s.
+    // Frames of 1/60 s; none once the game has failed.
     void RunFrames(int frames);
+    // True, with the reason, once a scene asked for by the game could not be loaded: the
+    // game cannot go on and the caller stops it.
+    bool Failed(std::string& error) const;
     // Called after every frame RunFrames runs: the windowed game presents the frame there.
     void SetAfterFrame(std::function<void()> afterFrame) { afterFrame_ = std::move(afterFrame); }
     void AfterFrame() {
@@ -83,6 +86,7 @@ public:
 
 private:
     bool OpenSettings(std::string& error);
+    void ChooseSamples();
 
     RuntimeOptions options_;
     std::unique_ptr<platform::Settings> settings_;
@@ -97,6 +101,8 @@ private:
     std::unique_ptr<platform::UiBackend> uiBackend_;
     std::unique_ptr<platform::UiSystem> uiSystem_;
     std::unique_ptr<platform::EngineSystem> uiPointer_;
+    class FrameFinish;
+    std::unique_ptr<FrameFinish> frameFinish_;
     std::unique_ptr<platform::InputBackend> input_;
     platform::ScriptedInput* scripted_ = nullptr;
     std::unique_ptr<platform::InputSystem> inputSystem_;

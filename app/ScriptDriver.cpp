@@ -114,8 +114,11 @@ bool ScriptDriver::RunLine(std::string_view text) {
 int ScriptDriver::Run(std::istream& in) {
     int failures = 0;
     std::string text;
-    // After the game asked to quit, the rest of the script is not run: the program ends.
-    while (!runtime_.World().QuitRequested() && std::getline(in, text)) {
+    // After the game asked to quit, or failed, the rest of the script is not run: the
+    // program ends.
+    std::string error;
+    while (!runtime_.World().QuitRequested() && !runtime_.Failed(error) &&
+           std::getline(in, text)) {
         if (!RunLine(text)) {
             ++failures;
         }

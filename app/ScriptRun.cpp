@@ -22,5 +22,10 @@ int RunScript(Runtime& runtime, const std::string& script) {
         }
         failures = driver.Run(in);
     }
+    std::string error;
+    if (runtime.Failed(error)) {
+        std::cerr << "skyreach: " << error << "\n";
+        return 1;
+    }
     return failures == 0 ? 0 : 1;
 }

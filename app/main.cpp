@@ -31,8 +31,13 @@ int RunFree(Runtime& runtime) {
     auto next = Clock::now();
     const auto frame = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(Runtime::kHeadlessFrame));
+    std::string error;
     while (!gStop && !runtime.World().QuitRequested()) {
         runtime.Frame(Runtime::kHeadlessFrame);
+        if (runtime.Failed(error)) {
+            std::cerr << "skyreach: " << error << "\n";
+            return 1;
+        }
         next += frame;
         std::this_thread::sleep_until(next);
     }

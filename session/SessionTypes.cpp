@@ -8,6 +8,7 @@
 #include "session/MYSpawnManager.h"
 #include "session/MYTutorialAnm.h"
 #include "session/MyCountDown.h"
+#include "session/SmoothEdges.h"
 #include "session/Splash.h"
 #include "session/TunnelFog.h"
 
@@ -21,4 +22,5 @@ void RegisterSessionTypes(platform::TypeRegistry& registry) {
     registry.Register<MyCountDown>("MyCountDown");
     registry.Register<MYTutorialAnm>("MYTutorialAnm");
     registry.Register<TunnelFog>("TunnelFog");
+    registry.Register<SmoothEdges>("SmoothEdges");
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include <glm/glm.hpp>
 
@@ -90,6 +91,29 @@ public:
     // False, with an error logged, when the frame has no size or the drawing fails.
     virtual bool RenderToImage(const FrameDesc& frame, int multiplier, Image& out) = 0;
     virtual FrameStats LastFrameStats() const = 0;
+
+    // Smooth edges: samples per pixel of the on-screen picture, 0 (off), 2, 4 or 8; more than
+    // the device offers is lowered to its most, with a log line. A multisampled picture is
+    // drawn off screen and copied to the window by FinishFrame; it is made from the second
+    // frame on, so the first frame never waits for it. Off-screen captures never use it.
+    virtual void SetSamples(int samples) = 0;
+    virtual int Samples() const = 0;
+    // The device's own choice of samples (DeviceSamples of its GL renderer; 0 headless).
+    virtual int DeviceChoiceOfSamples() const { return 0; }
+    // After the last drawing of a frame (the interface's too) and before ReadPixels or the
+    // window's swap: puts the frame's picture where the window shows it.
+    virtual void FinishFrame() {}
 };
+
+// Sample counts a player or a command line may ask for.
+bool IsSampleCount(int samples);
+// Whether the GL renderer string names a software rasteriser (llvmpipe, softpipe,
+// SwiftShader), where every extra sample costs a whole pixel's shading on the CPU.
+bool IsSoftwareRasteriser(std::string_view rendererName);
+// The most of 2, 4 and 8 that is neither above `asked` nor above the device's `most`; 0 when
+// none is.
+int SupportedSamples(int asked, int most);
+// The device's own choice: none on a software rasteriser, 4 on hardware.
+int DeviceSamples(std::string_view rendererName);
 
 } // namespace platform

@@ -120,6 +120,7 @@ void World::Frame(float realSeconds) {
     routines_.RunEndOfFrame(clock_.GameTime());
     ProcessDestroyQueue();
     ReleaseDestroyed();
+    replacedAtFrameEnd_ = sceneLoadPending_;
     if (sceneLoadPending_) {
         ReplaceScene();
     }
@@ -499,6 +500,7 @@ void World::ReplaceScene() {
     std::string error;
     if (!LoadSceneNow(pendingScene_, error)) {
         Log::Error(error);
+        sceneError_ = error;
     }
 }
 

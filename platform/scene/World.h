@@ -110,6 +110,11 @@ public:
     // Replaces the scene at once (start-up).
     bool LoadSceneNow(std::string_view name, std::string& error);
     const std::string& SceneName() const { return sceneName_; }
+    // True when the last frame ended by replacing its scene (LoadScene): the picture that
+    // frame drew shows a scene that is gone, so a window does not present it.
+    bool SceneReplacedAtFrameEnd() const { return replacedAtFrameEnd_; }
+    // Why the last scene load asked by LoadScene failed; empty while none has.
+    const std::string& SceneError() const { return sceneError_; }
 
     void ApplicationPause(bool paused);
     void ApplicationQuit();
@@ -175,6 +180,8 @@ private:
     bool hasDestroyed_ = false;
     std::string pendingScene_;
     bool sceneLoadPending_ = false;
+    bool replacedAtFrameEnd_ = false;
+    std::string sceneError_;
     std::string sceneName_;
 };
 

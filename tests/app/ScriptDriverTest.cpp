@@ -136,13 +136,18 @@ TEST(ScriptDriver, HelpVersionAndBadOptions) {
     EXPECT_EQ(version.out.rfind("skyreach ", 0), 0u);
     EXPECT_EQ(RunSkyreach("--no-such-option").status, 2);
     EXPECT_EQ(RunSkyreach("--headless --screen 12by7").status, 2);
+    EXPECT_EQ(RunSkyreach("--headless --msaa 3").status, 2);
+    EXPECT_EQ(RunSkyreach("--headless --msaa").status, 2);
+    EXPECT_EQ(RunSkyreach("--headless --settings :memory: --msaa 8 --realtime --script /dev/null").status, 0);
 }
 
 } // namespace
 
 namespace {
 
-TEST(ScriptDriver, BrokenAssetsStopTheStartWithOneLine) {
+// The start scene loads at start-up; the Game scene it hands over to is built once, at the
+// end of the first frame, and a broken one stops the game there with one line.
+TEST(ScriptDriver, BrokenAssetsStopTheGameWithOneLine) {
     const auto assets =
         std::filesystem::temp_directory_path() / ("skyreach-broken-" + std::to_string(::getpid()));
     std::filesystem::create_directories(assets / "scenes");
@@ -153,7 +158,8 @@ TEST(ScriptDriver, BrokenAssetsStopTheStartWithOneLine) {
         << R"({"objects": [{"name": "A", "components": [{"type": "Splash", "fields": {"speed": 1}}]}]})";
     const std::string command = std::string(SKYREACH_BINARY) +
                                 " --headless --quiet --settings :memory: --assets " +
-                                assets.string() + " --script /dev/null 2>&1";
+                                assets.string() + " --script " + (assets / "run.txt").string() + " 2>&1";
+    std::ofstream(assets / "run.txt") << "frames 5\nlog\n";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string out;

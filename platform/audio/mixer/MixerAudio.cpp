@@ -106,6 +106,7 @@ void SDLCALL CaptureMix(void* udata, Uint8* stream, int len) {
 
 struct MixerAudio::Device {
     bool open = false;
+    bool tried = false;
     std::array<ChannelRamp, kMixChannels> ramps;
     std::array<ChannelUse, kMixChannels> channels;
     std::vector<Mix_Chunk*> chunks; // per clip, null when the clip has no sound
@@ -145,8 +146,18 @@ struct MixerAudio::Device {
     }
 };
 
-MixerAudio::MixerAudio(std::string soundFolder)
+MixerAudio::MixerAudio(std::string soundFolder, bool openNow)
     : NullAudio(std::move(soundFolder)), device_(std::make_unique<Device>()) {
+    if (openNow) {
+        OpenDevice();
+    }
+}
+
+void MixerAudio::OpenDevice() {
+    if (device_->open || device_->tried) {
+        return;
+    }
+    device_->tried = true;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("audio: no sound device (") + SDL_GetError() +
                      "); the game runs silent");
@@ -164,6 +175,18 @@ MixerAudio::MixerAudio(std::string soundFolder)
     Mix_SetPostMix(CaptureMix, &device_->capture);
     device_->open = true;
     Log::Info(std::string("audio: sound device open (") + SDL_GetCurrentAudioDriver() + ")");
+    // Clips loaded and sources played before the device opened catch up: each playing
+    // source starts from the beginning of its clip's sound now.
+    for (size_t i = 0; i < Clips().size(); ++i) {
+        device_->chunks.push_back(Decode(Clips()[i]));
+    }
+    device_->Reserve(SlotCount());
+    for (int slot = 0; slot < SlotCount(); ++slot) {
+        if (SourceAt(slot).alive && SourceAt(slot).state == SoundState::Playing) {
+            device_->startPending[static_cast<size_t>(slot)] = true;
+        }
+    }
+    SyncAll();
 }
 
 MixerAudio::~MixerAudio() {
@@ -191,7 +214,11 @@ SoundClip MixerAudio::LoadClip(std::string_view name) {
     if (!device_->open || Clips().size() == known) {
         return clip;
     }
-    const Clip& entry = Clips().back();
+    device_->chunks.push_back(Decode(Clips().back()));
+    return clip;
+}
+
+Mix_Chunk* MixerAudio::Decode(const Clip& entry) {
     Mix_Chunk* chunk = nullptr;
     if (entry.readable) {
         chunk = Mix_LoadWAV(entry.path.c_str());
@@ -200,8 +227,7 @@ SoundClip MixerAudio::LoadClip(std::string_view name) {
                          Mix_GetError() + "); it plays as silence");
         }
     }
-    device_->chunks.push_back(chunk);
-    return clip;
+    return chunk;
 }
 
 SoundSource MixerAudio::CreateSource(SoundClip clip) {

@@ -21,13 +21,20 @@
 #include <string>
 #include <vector>
 
+struct Mix_Chunk;
+
 namespace platform {
 
 class MixerAudio final : public NullAudio {
 public:
     // Opens the default sound device (44.1 kHz, 16-bit stereo); SDL_AUDIODRIVER chooses the
-    // driver, "dummy" giving a device that plays into nothing in real time.
-    explicit MixerAudio(std::string soundFolder);
+    // driver, "dummy" giving a device that plays into nothing in real time. With `openNow`
+    // false it is silent until OpenDevice: the game opens it after its first frame is on
+    // screen, since opening a device can take a tenth of a second.
+    explicit MixerAudio(std::string soundFolder, bool openNow = true);
+    // Opens the device (once; later calls do nothing). Clips loaded before are decoded now
+    // and sources already playing start from the beginning.
+    void OpenDevice();
     ~MixerAudio() override;
     MixerAudio(const MixerAudio&) = delete;
     MixerAudio& operator=(const MixerAudio&) = delete;
@@ -61,6 +68,7 @@ public:
 private:
     struct Device;
 
+    Mix_Chunk* Decode(const Clip& clip);
     void Sync(int slot);
     void StartChannel(int slot);
     void ReleaseChannel(int slot);

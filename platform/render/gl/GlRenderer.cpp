@@ -179,7 +179,110 @@ bool GlRenderer::Init() {
                  nullptr, GL_STREAM_DRAW);
     const std::uint8_t white[4] = {255, 255, 255, 255};
     whiteTexture_ = MakeTexture(1, 1, white);
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    maxSamples_ = most;
     return true;
+}
+
+int GlRenderer::DeviceChoiceOfSamples() const {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return DeviceSamples(name != nullptr ? name : "");
+}
+
+void GlRenderer::SetSamples(int samples) {
+    const int wanted = SupportedSamples(samples, 8);
+    samples_ = SupportedSamples(wanted, maxSamples_);
+    if (samples_ != wanted) {
+        Log::Warning("render: " + std::to_string(wanted) + " samples per pixel asked, the device "
+                     "offers " + std::to_string(maxSamples_) + "; " + std::to_string(samples_) +
+                     " used");
+    }
+    if (samples_ == 0) {
+        FreeMultisample();
+    }
+}
+
+bool GlRenderer::MakeMultisample(glm::ivec2 size) {
+    FreeMultisample();
+    Multisample& m = multisample_;
+    DropGlErrors();
+    glGenFramebuffers(1, &m.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
+    glGenRenderbuffers(1, &m.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, m.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m.color);
+    glGenRenderbuffers(1, &m.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, m.depth);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH_COMPONENT24, size.x,
+                                     size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, m.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    const GLenum error = glGetError();
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (error != GL_NO_ERROR || status != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Warning("render: no " + std::to_string(samples_) + "-sample picture of " +
+                     SizeText(size) + " (" +
+                     (error == GL_OUT_OF_MEMORY ? std::string("out of memory")
+                                                : "framebuffer status " + std::to_string(status)) +
+                     "); smooth edges are off");
+        FreeMultisample();
+        samples_ = 0;
+        return false;
+    }
+    m.size = size;
+    m.samples = samples_;
+    return true;
+}
+
+void GlRenderer::FreeMultisample() {
+    Multisample& m = multisample_;
+    if (m.framebuffer != 0) {
+        glDeleteFramebuffers(1, &m.framebuffer);
+        glDeleteRenderbuffers(1, &m.color);
+        glDeleteRenderbuffers(1, &m.depth);
+    }
+    m = {};
+}
+
+void GlRenderer::BindTarget() {
+    drawingMultisampled_ = false;
+    if (samples_ > 0 && firstFrameDone_ && screen_.x > 0 && screen_.y > 0) {
+        if ((multisample_.size != screen_ || multisample_.samples != samples_) &&
+            !MakeMultisample(screen_)) {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            return;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, multisample_.framebuffer);
+        drawingMultisampled_ = true;
+        return;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::FinishFrame() {
+    firstFrameDone_ = true;
+    if (!drawingMultisampled_) {
+        return;
+    }
+    drawingMultisampled_ = false;
+    DropGlErrors();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample_.framebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    const glm::ivec2 size = multisample_.size;
+    glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
+                      GL_NEAREST);
+    const GLenum error = glGetError();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (error != GL_NO_ERROR) {
+        // GLES resolves only into a window of the very same format; this one is not.
+        Log::Warning("render: the smooth-edges picture cannot be copied to the window (GL "
+                     "error " + std::to_string(error) + "); smooth edges are off");
+        FreeMultisample();
+        samples_ = 0;
+    }
 }
 
 GlRenderer::~GlRenderer() {
@@ -189,6 +292,7 @@ GlRenderer::~GlRenderer() {
     for (std::size_t id = 1; id < textures_.size(); ++id) {
         DestroyTexture({static_cast<std::uint32_t>(id)});
     }
+    FreeMultisample();
     glDeleteTextures(1, &whiteTexture_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteProgram(program_);
@@ -278,6 +382,9 @@ void GlRenderer::DestroyTexture(TextureHandle texture) {
 void GlRenderer::Render(const FrameDesc& frame) {
     screen_ = frame.screen;
     stats_ = {};
+    if (!offscreen_) {
+        BindTarget();
+    }
     glUseProgram(program_);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -421,6 +528,9 @@ bool GlRenderer::ReadPixels(Image& out) {
     if (screen_.x <= 0 || screen_.y <= 0) {
         return false;
     }
+    if (drawingMultisampled_) {
+        FinishFrame();
+    }
     if (!ReadFramebuffer(screen_, true, out)) {
         return false;
     }
@@ -538,7 +648,9 @@ bool GlRenderer::DrawOffscreen(const FrameDesc& frame, Image& out) {
                                               : "framebuffer status " + std::to_string(status)) +
                    ")");
     } else {
+        offscreen_ = true;
         Render(frame);
+        offscreen_ = false;
         ok = ReadFramebuffer(size, true, out);
         MakeOpaque(out);
     }

@@ -9,6 +9,11 @@
 //
 // Off-screen captures draw into a framebuffer object made for the capture and freed after
 // it, then put back the framebuffer and viewport that were bound before.
+//
+// Smooth edges (SetSamples above 0) draw each on-screen frame, from the second on, into a
+// multisampled framebuffer of the screen's size (remade when the size changes); the
+// interface draws into it too, since it stays bound, and FinishFrame resolves it into the
+// window's framebuffer. A device that cannot make or resolve one logs why and draws plain.
 
 #include <cstdint>
 #include <memory>
@@ -36,6 +41,10 @@ public:
     TextureHandle CaptureScreenTexture(Image& pixels) override;
     bool RenderToImage(const FrameDesc& frame, int multiplier, Image& out) override;
     FrameStats LastFrameStats() const override { return stats_; }
+    void SetSamples(int samples) override;
+    int Samples() const override { return samples_; }
+    int DeviceChoiceOfSamples() const override;
+    void FinishFrame() override;
     // The GL name of a texture, for another GL drawer in the same context (the interface's
     // raw images); 0 for an unknown or freed handle.
     std::uint32_t GlTextureName(TextureHandle texture) const {
@@ -83,6 +92,19 @@ private:
     TextureHandle AddTexture(std::uint32_t name, glm::ivec2 size);
     bool ReadFramebuffer(glm::ivec2 size, bool bottomRowFirst, Image& out);
     bool DrawOffscreen(const FrameDesc& frame, Image& out);
+    // Binds where this on-screen frame is drawn: the multisampled framebuffer when smooth
+    // edges are on and past the first frame, else the window's.
+    void BindTarget();
+    bool MakeMultisample(glm::ivec2 size);
+    void FreeMultisample();
+
+    struct Multisample {
+        std::uint32_t framebuffer = 0;
+        std::uint32_t color = 0;
+        std::uint32_t depth = 0;
+        glm::ivec2 size{0, 0};
+        int samples = 0;
+    };
 
     std::uint32_t program_ = 0;
     Uniforms uniforms_;
@@ -100,6 +122,12 @@ private:
     FrameStats stats_;
     const Material* lastMaterial_ = nullptr;
     bool warnedSkipped_ = false;
+    int samples_ = 0;
+    int maxSamples_ = 0;
+    Multisample multisample_;
+    bool drawingMultisampled_ = false; // this frame went into multisample_
+    bool offscreen_ = false;           // inside RenderToImage
+    bool firstFrameDone_ = false;
 };
 
 } // namespace platform

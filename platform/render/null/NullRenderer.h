@@ -24,6 +24,9 @@ public:
     TextureHandle CaptureScreenTexture(Image& pixels) override;
     bool RenderToImage(const FrameDesc& frame, int multiplier, Image& out) override;
     FrameStats LastFrameStats() const override { return stats_; }
+    // Kept and answered as the GL renderer would, so the switch for it works headless.
+    void SetSamples(int samples) override { samples_ = SupportedSamples(samples, 8); }
+    int Samples() const override { return samples_; }
 
     // Meshes created and not destroyed, for leak checks in tests.
     int LiveMeshes() const;
@@ -38,6 +41,7 @@ private:
     glm::ivec2 screen_{0, 0};
     FrameStats stats_;
     RenderQueue queue_;
+    int samples_ = 0;
 };
 
 } // namespace platform

@@ -7,6 +7,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +47,11 @@ TEST(DesktopWindow, OpensDrawsTheSceneAndCloses) {
     }
     EXPECT_GT(cyan, 200);
     EXPECT_GT(dark, 20000);
+    // The first picture on screen is logged with how long each step of start-up took.
+    std::ifstream log(dir / "skyreach.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("start-up: first frame presented at "), std::string::npos) << text;
+    EXPECT_NE(text.find("window and context"), std::string::npos) << text;
     std::filesystem::remove_all(dir);
 }
 

@@ -444,5 +444,58 @@ TEST_F(GlOffscreenTest, TheLimitIsTheDevicesAndCaptureToFileWritesTheBigPicture)
     EXPECT_EQ(loaded.rgba, big.rgba);
 }
 
+// Pixels along the slanted edges that are neither the background (red 0) nor the face
+// (unlit, red 204): only smooth edges make them.
+int BlendedEdgePixels(const Image& image) {
+    int blended = 0;
+    for (std::size_t i = 0; i < image.rgba.size(); i += 4) {
+        blended += (image.rgba[i] > 20 && image.rgba[i] < 180) ? 1 : 0;
+    }
+    return blended;
+}
+
+TEST_F(GlRendererTest, SmoothEdgesFromTheSecondFrameOnAndNeverInCaptures) {
+    // A renderer of its own, so that its first frame is really its first.
+    auto renderer = GlRenderer::Create();
+    ASSERT_NE(renderer, nullptr);
+    const MeshHandle box = renderer->CreateMesh(BuildBox());
+    const Material face{{0.8f, 0.4f, 0.2f, 1.0f}, 0.0f, false};
+    const glm::mat4 slanted = glm::rotate(BoxFacing(0, 0, 5, 2.0f), 0.5f, glm::vec3(0, 0, 1));
+    const std::vector<DrawItem> items = {{box, &face, slanted}};
+    const FrameDesc frame{{kWidth, kHeight}, std::span<const CameraView>(&camera_, 1), items,
+                          lighting_};
+    auto shown = [&](bool finish) {
+        renderer->Render(frame);
+        if (finish) {
+            renderer->FinishFrame();
+        }
+        Image image;
+        EXPECT_TRUE(renderer->ReadPixels(image));
+        return BlendedEdgePixels(image);
+    };
+    EXPECT_EQ(renderer->Samples(), 0);
+    renderer->SetSamples(4);
+    ASSERT_EQ(renderer->Samples(), 4);
+    EXPECT_LT(shown(true), 5) << "the first frame is drawn without waiting for a multisampled one";
+    EXPECT_GT(shown(true), 40) << "from the second frame on the edges are smooth";
+    EXPECT_GT(shown(false), 40) << "ReadPixels resolves a frame not yet finished";
+
+    Image capture;
+    ASSERT_TRUE(renderer->RenderToImage(frame, 1, capture));
+    EXPECT_LT(BlendedEdgePixels(capture), 5);
+    EXPECT_GT(shown(true), 40) << "a capture leaves the on-screen frames smooth";
+
+    renderer->SetSamples(0);
+    EXPECT_LT(shown(true), 5);
+
+    // More than 8 is taken as 8, and more than the device offers as its most.
+    renderer->SetSamples(64);
+    EXPECT_GE(renderer->Samples(), 4); // GL 3.3 and GLES 3.0 both offer at least 4
+    EXPECT_LE(renderer->Samples(), 8);
+    renderer->SetSamples(3);
+    EXPECT_EQ(renderer->Samples(), 2);
+    EXPECT_GE(shown(true), 0);
+}
+
 } // namespace
 } // namespace platform
