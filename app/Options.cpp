@@ -45,6 +45,8 @@ std::string UsageText() {
            "  --quiet                keep the debug log off standard error\n"
            "  --promo-url URL        address of the cross-promotion document for this run\n"
            "  --version-url URL      address of the version document for this run\n"
+           "  --no-analytics         switch the analytics service off (nothing is written\n"
+           "                         to analytics.jsonl)\n"
            "  --fullscreen           start in full screen (F11 switches)\n"
            "  --windowed             start in a window (the default)\n"
            "  --size WxH             window size in screen units\n"
@@ -92,6 +94,8 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
             o.version = true;
         } else if (arg == "--quiet") {
             o.quiet = true;
+        } else if (arg == "--no-analytics") {
+            o.noAnalytics = true;
         } else if (arg == "--script") {
             if (!value(v)) {
                 return false;

@@ -18,7 +18,8 @@ struct RuntimeOptions {
     int screenHeight = 768;
     float dpi = 96.0f;
     std::string deviceModel;
-    bool quiet = false; // no debug log on standard error
+    bool quiet = false;       // no debug log on standard error
+    bool noAnalytics = false; // the analytics service's dependency check fails: nothing is sent
     // The desktop window.
     bool fullscreen = false;
     int windowWidth = 1280;

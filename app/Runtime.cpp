@@ -1,9 +1,11 @@
 #include "app/Runtime.h"
 
 #include "BuildConfig.h"
+#include "analytics/AnalyticsTypes.h"
 #include "app/Showcase.h"
 #include "app/UiPointerFeed.h"
 #include "platform/ads/desktop/DesktopAds.h"
+#include "platform/analytics/desktop/DesktopAnalytics.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
 #include "platform/input/Input.h"
@@ -51,6 +53,7 @@ void RegisterAllTypes() {
     RegisterTunnelTypes(registry);
     platform::RegisterAdsTypes(registry);
     RegisterPromoTypes(registry);
+    RegisterAnalyticsTypes(registry);
     RegisterShowcaseTypes(registry);
 }
 
@@ -86,6 +89,10 @@ void Runtime::UseUiBackend(std::unique_ptr<platform::UiBackend> backend) {
 
 void Runtime::UseAds(std::unique_ptr<platform::Ads> ads) {
     ads_ = std::move(ads);
+}
+
+void Runtime::UseAnalytics(std::unique_ptr<platform::Analytics> analytics) {
+    analytics_ = std::move(analytics);
 }
 
 void Runtime::UseAudio(std::unique_ptr<platform::Audio> audio) {
@@ -139,6 +146,10 @@ Runtime::~Runtime() {
     renderSystem_.reset();
     renderer_.reset();
     loader_.reset();
+    // The service waits for its own workers as it goes, and they may still reach it through
+    // Current(), so it is uninstalled only afterwards.
+    analytics_.reset();
+    platform::Analytics::SetCurrent(nullptr);
     platform::Settings::SetCurrent(nullptr);
     settings_.reset();
     platform::Log::CloseFile();
@@ -175,6 +186,11 @@ bool Runtime::Start(std::string& error) {
     if (!OpenSettings(error)) {
         return false;
     }
+    if (analytics_ == nullptr) {
+        analytics_ = std::make_unique<platform::DesktopAnalytics>(platform::Device::DataFolder(),
+                                                                  !options_.noAnalytics);
+    }
+    platform::Analytics::SetCurrent(analytics_.get());
     RegisterAllTypes();
     GoogleMobileAdsDemoScript::SetDocumentAddresses(
         options_.promoUrlGiven ? options_.promoUrl : platform::build::kPromoDocumentUrl,

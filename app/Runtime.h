@@ -4,6 +4,7 @@
 // with frames of 1/60 s for the tests, the benchmarks and the script driver.
 
 #include "app/Options.h"
+#include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/input/InputSystem.h"
@@ -45,6 +46,9 @@ public:
     // The desktop game and the headless runtime play the built-in rewarded video; tests may
     // give the scripted service instead. Call before Start.
     void UseAds(std::unique_ptr<platform::Ads> ads);
+    // The desktop game appends analytics to a file in the data folder; tests put a recording
+    // service in its place. Call before Start.
+    void UseAnalytics(std::unique_ptr<platform::Analytics> analytics);
     // The silent audio, or null when another backend is in use.
     platform::NullAudio* Silent() { return silent_; }
     // The scripted input, or null when another backend is in use.
@@ -90,6 +94,7 @@ private:
 
     RuntimeOptions options_;
     std::unique_ptr<platform::Settings> settings_;
+    std::unique_ptr<platform::Analytics> analytics_;
     std::unique_ptr<platform::SceneLoader> loader_;
     std::unique_ptr<platform::World> world_;
     std::unique_ptr<platform::Renderer> renderer_;
