@@ -14,6 +14,7 @@
 #include "session/MYTutorialAnm.h"
 #include "session/MyCountDown.h"
 #include "ship/MYPlayerScript.h"
+#include "tunnel/MYTunnel.h"
 
 #include <charconv>
 #include <cstdio>
@@ -127,6 +128,8 @@ void MYSpawnManager::Describe(platform::TypeBuilder<MYSpawnManager>& t) {
     t.Field("Soundtext", &MYSpawnManager::Soundtext);
     t.Field("JoyStick", &MYSpawnManager::JoyStick);
     t.Field("animationBool", &MYSpawnManager::animationBool);
+    t.Field("NewBest", &MYSpawnManager::NewBest);
+    t.Field("BestGamePlay", &MYSpawnManager::BestGamePlay);
 
     t.Field("t1t0", &MYSpawnManager::t1t0);
     t.Field("t1t1", &MYSpawnManager::t1t1);
@@ -220,6 +223,32 @@ void MYSpawnManager::Start() {
     if (CerrentScorGamePlay) {
         CerrentScorGamePlay->ReserveGlyphs(kDigits);
     }
+    LayBackdrop();
+}
+
+void MYSpawnManager::LayBackdrop() {
+    const platform::TemplateRef* firsts[] = {&t1t0, &t2t0, &t3t0};
+    const platform::TemplateRef tmpl =
+        currTheme >= 0 && currTheme < kThemes ? *firsts[currTheme] : platform::TemplateRef{};
+    if (!tmpl || tmpl.tmpl->root == nullptr) {
+        platform::Log::Warning("MYSpawnManager: no piece for the main menu's scenery in theme " +
+                               std::to_string(currTheme));
+        return;
+    }
+    const platform::Transform& own = tmpl.tmpl->root->transform();
+    for (int32_t i = 0; i < kBackdropPieces; ++i) {
+        glm::vec3 position = own.Position();
+        position.z = static_cast<float>(i) * kPieceSpacing;
+        platform::GameObject* piece = platform::Instantiate(tmpl, position, own.Rotation());
+        if (piece == nullptr) {
+            continue;
+        }
+        if (auto* tunnel = piece->GetComponent<MYTunnel>()) {
+            tunnel->scenery = true;
+        }
+        tunnelList.push_back(piece);
+    }
+    menuBackdrop = true;
 }
 
 void MYSpawnManager::Update() {
@@ -286,6 +315,7 @@ void MYSpawnManager::Restart() {
     currScoreInt = 0;
     platform::Time::setTimeScale(1.0f);
     gameOver = false;
+    ShowRunBest();
 
     if (player) {
         platform::Transform& placement = player->transform();
@@ -309,6 +339,7 @@ void MYSpawnManager::Restart() {
 
 void MYSpawnManager::RebuildTunnel() {
     lastTunnelPosition = 0.0f;
+    menuBackdrop = false;
     for (const platform::Ref<platform::GameObject>& piece : tunnelList) {
         // A piece that already removed itself reads as null and is skipped.
         if (piece) {
@@ -553,10 +584,29 @@ void MYSpawnManager::SetHighScores() {
     }
 
     SetNumber(CurrentScore, currScoreInt);
+    SetShown(NewBest, false);
 
+    int32_t best = 0;
     std::string_view key;
     std::string_view message;
-    switch (currGameMode) {
+    if (!BestOf(currGameMode, best, key, message)) {
+        platform::Log::Warning("MYSpawnManager: game mode " + std::to_string(currGameMode) +
+                               " has no best score");
+        return;
+    }
+    // Only a score above the stored best is a new one; an equal score is not.
+    if (currScoreInt > best) {
+        best = currScoreInt;
+        platform::Settings::Current().SetInt(key, best);
+        platform::SendMessage(GamePlayGlobal.Get(), message, best);
+        SetShown(NewBest, true);
+    }
+    SetNumber(HighScore, best);
+}
+
+bool MYSpawnManager::BestOf(int32_t mode, int32_t& best, std::string_view& key,
+                            std::string_view& message) {
+    switch (mode) {
     case kModeSurvival:
         key = "survivalHigh";
         message = "PostSurvival";
@@ -570,19 +620,28 @@ void MYSpawnManager::SetHighScores() {
         message = "PostMine";
         break;
     default:
-        platform::Log::Warning("MYSpawnManager: game mode " + std::to_string(currGameMode) +
-                               " has no best score");
+        return false;
+    }
+    platform::Settings& store = platform::Settings::Current();
+    best = store.HasKey(key) ? store.GetInt(key) : 0;
+    return true;
+}
+
+// "BEST 57": written once at run start, so flight never formats it.
+void MYSpawnManager::ShowRunBest() {
+    if (!BestGamePlay) {
         return;
     }
-
-    platform::Settings& store = platform::Settings::Current();
-    int32_t best = store.HasKey(key) ? store.GetInt(key) : 0;
-    if (currScoreInt > best) {
-        best = currScoreInt;
-        store.SetInt(key, best);
-        platform::SendMessage(GamePlayGlobal.Get(), message, best);
+    int32_t best = 0;
+    std::string_view key;
+    std::string_view message;
+    if (!BestOf(currGameMode, best, key, message)) {
+        BestGamePlay->SetText("");
+        return;
     }
-    SetNumber(HighScore, best);
+    char text[24] = "BEST ";
+    const auto end = std::to_chars(text + 5, text + sizeof text, best).ptr;
+    BestGamePlay->SetText(std::string_view(text, static_cast<size_t>(end - text)));
 }
 
 void MYSpawnManager::HintCheck() {

@@ -70,6 +70,13 @@ public:
     platform::Ref<platform::Text> Soundtext;
     platform::Ref<platform::Text> JoyStick;
     bool animationBool = false;
+    // The game-over card's "New best!" mark, shown only when the run beat the stored best.
+    platform::Ref<platform::GameObject> NewBest;
+    // The mode's best in the in-run display, small, under the score; written at run start.
+    platform::Ref<platform::Text> BestGamePlay;
+    // True while the scenery behind the main menu is the tunnel laid (from controller start
+    // to the first run start); the camera drifts through it meanwhile.
+    bool menuBackdrop = false;
 
     // Tunnel streaming fields (templates and counters); set by the scene where it wants.
     platform::TemplateRef t1t0;
@@ -166,6 +173,9 @@ public:
     static constexpr int32_t kPowerUpScore = 300;
     static constexpr int32_t kPowerUpChance = 8;
     static constexpr int32_t kPowerUpWait = 10;
+    // The scenery behind the main menu: this many copies of the theme's first piece, enough
+    // that the fog hides the far end wherever the drifting camera is in the first one.
+    static constexpr int32_t kBackdropPieces = 5;
 
     // Game over: shows the game-over panel, offers the run's points to the shop, stores a
     // new best of the mode and sends it to "GamePlayGlobal".
@@ -174,6 +184,9 @@ public:
 private:
     // When the side was switched: places the tutorial hint and plays it.
     void HintCheck();
+    // Lays the main menu's scenery: pieces of the current theme without content, each the
+    // same so that a camera drifting through one piece can start over unseen.
+    void LayBackdrop();
     // Removes the last run's pieces and lays the first ones of the new run; theme and
     // counters carry over.
     void RebuildTunnel();
@@ -184,6 +197,10 @@ private:
     void LayPiece();
     // Drops a slow-down power-up at one of seven points of the piece laid at `z`.
     void DropPowerUp(float z);
+    // The in-run best label for the current mode.
+    void ShowRunBest();
+    // The stored best of a mode and its key; false for a mode without one.
+    static bool BestOf(int32_t mode, int32_t& best, std::string_view& key, std::string_view& message);
     // The countdown component on the player, or null.
     MyCountDown* CountDown() const;
     // The in-run music, held by the countdown on the player; null without one.

@@ -1,9 +1,14 @@
 #include "session/MYTutorialAnm.h"
 
+#include "platform/render/Camera.h"
 #include "platform/scene/GameObject.h"
+#include "platform/screen/Screen.h"
+#include "platform/ui/UiRect.h"
 #include "platform/time/Time.h"
 #include "session/MYMultiPlatForm.h"
 #include "session/MYSpawnManager.h"
+
+#include <algorithm>
 
 platform::Ref<MYTutorialAnm> MYTutorialAnm::Instance;
 
@@ -12,6 +17,7 @@ void MYTutorialAnm::Describe(platform::TypeBuilder<MYTutorialAnm>& t) {
     t.Field("anmTimer", &MYTutorialAnm::anmTimer);
     t.Field("initialPosX", &MYTutorialAnm::initialPosX);
     t.Field("initialPosY", &MYTutorialAnm::initialPosY);
+    t.Field("hintWords", &MYTutorialAnm::hintWords);
     t.Static("Instance", &MYTutorialAnm::Instance);
     t.Op("LeftRightPosition", &MYTutorialAnm::LeftRightPosition);
 }
@@ -38,7 +44,36 @@ void MYTutorialAnm::LeftRightPosition() {
     initialPosY = p.y;
 }
 
+void MYTutorialAnm::PlaceWords() {
+    platform::GameObject* words = hintWords.Get();
+    if (words == nullptr) {
+        return;
+    }
+    if (words->ActiveSelf() != startAnimating) {
+        words->SetActive(startAnimating);
+    }
+    auto* rect = words->GetComponent<platform::UiRect>();
+    platform::Camera* camera = platform::Camera::FindWithTag("ControllerCamera");
+    if (!startAnimating || rect == nullptr || camera == nullptr) {
+        return;
+    }
+    // The rest spot in the world: the hint's own place moved back to its rest position.
+    const glm::vec3 local = transform().LocalPosition();
+    const glm::vec3 rest = transform().Position() + glm::vec3(initialPosX - local.x,
+                                                              initialPosY - local.y - kWordsBelow,
+                                                              0.0f);
+    const glm::vec3 pixel = camera->WorldToScreenPoint(rest);
+    const float scale =
+        static_cast<float>(std::max(platform::Screen::Height(), 1)) / platform::CanvasMetrics::kReferenceHeight;
+    const float width = static_cast<float>(platform::Screen::Width()) / scale;
+    const float half = rect->sizeDelta.x * 0.5f;
+    const float x = std::clamp(pixel.x / scale, kWordsMargin + half,
+                               std::max(kWordsMargin + half, width - kWordsMargin - half));
+    rect->anchoredPosition = glm::vec3(x, pixel.y / scale, 0.0f);
+}
+
 void MYTutorialAnm::Update() {
+    PlaceWords();
     if (!startAnimating) {
         return;
     }

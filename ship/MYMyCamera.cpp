@@ -3,6 +3,8 @@
 #include "platform/time/Time.h"
 #include "session/MYSpawnManager.h"
 
+#include <cmath>
+
 void MYMyCamera::Describe(platform::TypeBuilder<MYMyCamera>& t) {
     t.Field("target", &MYMyCamera::target);
     t.Field("Gameplay", &MYMyCamera::Gameplay);
@@ -18,6 +20,10 @@ void MYMyCamera::Update() {
     platform::GameObject* holder = Gameplay.Get();
     MYSpawnManager* manager = holder != nullptr ? holder->GetComponent<MYSpawnManager>() : nullptr;
     platform::Transform& t = transform();
+    if (manager != nullptr && manager->menuBackdrop) {
+        Drift();
+        return;
+    }
     if (manager != nullptr && manager->gameOver) {
         if (goBackBit) {
             const float dt = platform::Time::deltaTime();
@@ -35,4 +41,11 @@ void MYMyCamera::Update() {
         const glm::vec3 s = followed->transform().Position();
         t.SetPosition({s.x / kSideDivisor, s.y / kHeightDivisor, s.z - kBehind});
     }
+}
+
+void MYMyCamera::Drift() {
+    driftTime_ += platform::Time::deltaTime();
+    const float along = std::fmod(driftTime_ * kDriftSpeed, kDriftStretch);
+    transform().SetPosition({0.6f * std::sin(driftTime_ * 0.23f), 0.4f * std::sin(driftTime_ * 0.17f),
+                             along - kBehind});
 }

@@ -84,9 +84,13 @@ void MYTunnel::Describe(platform::TypeBuilder<MYTunnel>& t) {
     t.Field("mine2", &MYTunnel::mine2);
     t.Field("currTheme", &MYTunnel::currTheme);
     t.Field("blackShadeObject", &MYTunnel::blackShadeObject);
+    t.Field("scenery", &MYTunnel::scenery);
 }
 
 void MYTunnel::Start() {
+    if (scenery) {
+        return;
+    }
     player = platform::Find("Player");
     gamePlay = platform::Find("GamePlay");
     ship_ = player ? player->GetComponent<MYPlayerScript>() : nullptr;

@@ -46,6 +46,9 @@ public:
     platform::TemplateRef mine2;
     int32_t currTheme = 0;
     platform::Ref<platform::GameObject> blackShadeObject;
+    // A piece laid as scenery behind the main menu: no obstacles, mines or curtain, and it
+    // never asks for the next piece. Set by the layer before the piece's first frame.
+    bool scenery = false;
 
     static constexpr float kCurtainOffset = 32.0f;
     static constexpr float kObstacleOffset = 32.3f;

@@ -29,7 +29,11 @@ TEST_P(HighScores, StoreAndSendOnlyAStrictlyHigherScore) {
     Build();
     Controller().currGameMode = c.mode;
     Controller().Restart();
+    // The in-run display shows the mode's best as it stood when the run began.
+    EXPECT_EQ(Label("RunBest").text, "BEST " + std::to_string(c.stored ? c.storedBest : 0))
+        << c.what;
     MYSpawnManager::currScoreInt = c.score;
+    Object("NewBest").SetActive(true); // as a previous run's game over left it
     Controller().SetHighScores();
 
     EXPECT_TRUE(Shown("GameOver")) << c.what;
@@ -39,6 +43,8 @@ TEST_P(HighScores, StoreAndSendOnlyAStrictlyHigherScore) {
     EXPECT_EQ(store.HasKey(c.key), c.stored || c.score > 0) << c.what;
     EXPECT_EQ(store.GetInt(c.key), c.bestAfter) << c.what;
     EXPECT_EQ(Receiver("GamePlayGlobal").received, c.sent) << c.what;
+    // "New best!" exactly when a new best was stored: never for an equal score.
+    EXPECT_EQ(Shown("NewBest"), !c.sent.empty()) << c.what;
     EXPECT_EQ(Receiver("UnlockManager").received,
               Strings{"SetGameOverPoints " + std::to_string(c.score / 10)})
         << c.what;

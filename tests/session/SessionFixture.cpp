@@ -22,9 +22,11 @@ constexpr const char* kScene = R"({"objects": [
     {"name": "ModeSelect"},
     {"name": "GameOver", "children": [
       {"name": "Score", "components": [{"type": "Text", "fields": {"text": "-"}}]},
-      {"name": "Best", "components": [{"type": "Text", "fields": {"text": "-"}}]}]},
+      {"name": "Best", "components": [{"type": "Text", "fields": {"text": "-"}}]},
+      {"name": "NewBest", "active": false}]},
     {"name": "InRun", "children": [
-      {"name": "Live", "components": [{"type": "Text", "fields": {"text": "-"}}]}]},
+      {"name": "Live", "components": [{"type": "Text", "fields": {"text": "-"}}]},
+      {"name": "RunBest", "components": [{"type": "Text", "fields": {"text": "-"}}]}]},
     {"name": "Shop"},
     {"name": "Settings", "children": [
       {"name": "MusicLabel", "components": [{"type": "Text", "fields": {"text": "-"}}]},
@@ -45,6 +47,7 @@ constexpr const char* kScene = R"({"objects": [
       "UnlockShip": "Canvas/Shop", "MusicMenuPanel": "Canvas/Settings", "HelpPanel": "Canvas/Help",
       "CurrentScore": "Canvas/GameOver/Score", "HighScore": "Canvas/GameOver/Best",
       "CerrentScorGamePlay": "Canvas/InRun/Live",
+      "NewBest": "Canvas/GameOver/NewBest", "BestGamePlay": "Canvas/InRun/RunBest",
       "Musictext": "Canvas/Settings/MusicLabel", "Soundtext": "Canvas/Settings/SoundLabel",
       "JoyStick": "Canvas/Settings/SideLabel"}}]},
   {"name": "Player", "position": [3, -2, 40], "components": [
