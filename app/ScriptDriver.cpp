@@ -169,8 +169,12 @@ void ScriptDriver::AddCoreCommands() {
         if (!needs(l, 2, "seconds S")) {
             return false;
         }
-        if (!platform::ParseFloatText(l.words[1], s) || s < 0.0f) {
-            return Fail("seconds needs a number, not \"" + l.words[1] + "\"");
+        // As many seconds as `frames` takes frames at 60 a second, no more.
+        constexpr float kMaxSeconds = static_cast<float>(INT32_MAX / 60);
+        if (!platform::ParseFloatText(l.words[1], s) || !std::isfinite(s) || s < 0.0f ||
+            s > kMaxSeconds) {
+            return Fail("seconds needs a number from 0 to " + std::to_string(INT32_MAX / 60) +
+                        ", not \"" + l.words[1] + "\"");
         }
         runtime_.RunFrames(static_cast<int>(std::lround(s * 60.0f)));
         return true;
@@ -344,8 +348,9 @@ void ScriptDriver::AddCoreCommands() {
         platform::Clock& clock = runtime_.World().GetClock();
         if (l.words.size() > 1) {
             float v = 0.0f;
-            if (!platform::ParseFloatText(l.words[1], v) || v < 0.0f) {
-                return Fail("timescale needs a number of 0 or more, not \"" + l.words[1] + "\"");
+            if (!platform::ParseFloatText(l.words[1], v) || !std::isfinite(v) || v < 0.0f ||
+                v > platform::Clock::kMaxTimeScale) {
+                return Fail("timescale needs a number from 0 to 100, not \"" + l.words[1] + "\"");
             }
             clock.SetTimeScale(v);
             return true;

@@ -1,6 +1,11 @@
 #include "platform/time/Time.h"
 
+#include "platform/log/Log.h"
+
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace platform {
 namespace {
@@ -8,6 +13,12 @@ Clock* gCurrent = nullptr;
 // Accumulated float frame times drift a little; a step due within this margin still counts,
 // so 50 frames of 0.02 s give 50 steps and 60 frames of 1/60 s give 50 steps.
 constexpr double kStepSlack = 1e-6;
+
+std::string ScaleText(float scale) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(scale));
+    return text;
+}
 } // namespace
 
 Clock::Clock() : previous_(gCurrent) {
@@ -28,7 +39,7 @@ Clock* Clock::Current() {
 int Clock::BeginFrame(float realSeconds) {
     const float capped = std::clamp(realSeconds, 0.0f, kMaxFrameTime);
     unscaledDeltaTime_ = capped;
-    deltaTime_ = capped * timeScale_;
+    deltaTime_ = std::min(capped * timeScale_, kMaxFrameTime);
     realTime_ += capped;
     gameTime_ += deltaTime_;
     ++frameCount_;
@@ -42,6 +53,16 @@ int Clock::BeginFrame(float realSeconds) {
         accumulator_ = 0.0;
     }
     return steps;
+}
+
+void Clock::SetTimeScale(float scale) {
+    if (!std::isfinite(scale) || scale < 0.0f || scale > kMaxTimeScale) {
+        Log::Warning("time: time scale " + ScaleText(scale) +
+                     " refused (a number from 0 to 100 is needed); keeping " +
+                     ScaleText(timeScale_));
+        return;
+    }
+    timeScale_ = scale;
 }
 
 float Clock::FixedStepFraction() const {

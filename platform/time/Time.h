@@ -1,7 +1,9 @@
 #pragma once
-// Game time. Frame time is the real frame time capped at 1/3 s, times the global time scale.
-// Fixed steps are 0.02 s of scaled time, counted out of an accumulator, so at time scale 0
-// there are none. Inside FixedUpdate the frame time reads as the fixed step.
+// Game time. Frame time is the real frame time capped at 1/3 s, times the global time scale,
+// and capped again at 1/3 s of scaled time (the common engine's maximum allowed timestep), so
+// one frame runs at most 17 fixed steps whatever the scale. Fixed steps are 0.02 s of scaled time,
+// counted out of an accumulator, so at time scale 0 there are none. Inside FixedUpdate the frame
+// time reads as the fixed step.
 
 #include <cstdint>
 
@@ -11,6 +13,7 @@ class Clock {
 public:
     static constexpr float kMaxFrameTime = 1.0f / 3.0f;
     static constexpr float kFixedStep = 0.02f;
+    static constexpr float kMaxTimeScale = 100.0f;
 
     Clock();
     ~Clock();
@@ -30,8 +33,9 @@ public:
     void EndFixedStep() { inFixedStep_ = false; }
 
     float TimeScale() const { return timeScale_; }
-    // Negative scales are treated as 0.
-    void SetTimeScale(float scale) { timeScale_ = scale > 0.0f ? scale : 0.0f; }
+    // A scale that is not a finite number from 0 to kMaxTimeScale is refused with a warning
+    // and the old scale kept.
+    void SetTimeScale(float scale);
     float DeltaTime() const { return inFixedStep_ ? kFixedStep : deltaTime_; }
     float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
     // Scaled seconds since the world started; what waits and delayed calls count.

@@ -127,8 +127,13 @@ TEST_F(DriverCommandsTest, EachBadLineSaysWhatFailed) {
                   "pref set k int 99999999999\n"
                   "setpos Hub 1 2\n"
                   "timescale -1\n"
+                  "timescale inf\n"
+                  "timescale 1e9\n"
+                  "seconds nan\n"
+                  "seconds 1e30\n"
+                  "seconds -1\n"
                   "get \"Hub\n",
-                  13),
+                  18),
               "error: object \"Hub\" has no component \"Nothing\"\n"
               "error: Probe has no field \"nope\"\n"
               "error: Probe.number: expected an integer, not \"lots\"\n"
@@ -140,7 +145,12 @@ TEST_F(DriverCommandsTest, EachBadLineSaysWhatFailed) {
               "error: pref set: the kind is int or string, not \"float\"\n"
               "error: pref set: not a 32-bit integer: \"99999999999\"\n"
               "error: usage: setpos OBJECT X Y Z\n"
-              "error: timescale needs a number of 0 or more, not \"-1\"\n"
+              "error: timescale needs a number from 0 to 100, not \"-1\"\n"
+              "error: timescale needs a number from 0 to 100, not \"inf\"\n"
+              "error: timescale needs a number from 0 to 100, not \"1e9\"\n"
+              "error: seconds needs a number from 0 to 35791394, not \"nan\"\n"
+              "error: seconds needs a number from 0 to 35791394, not \"1e30\"\n"
+              "error: seconds needs a number from 0 to 35791394, not \"-1\"\n"
               "error: unclosed quote in \"get \"Hub\"\n");
 }
 

@@ -1,9 +1,12 @@
 #include "common/Probe.h"
 
+#include "platform/log/Log.h"
 #include "platform/scene/World.h"
 #include "platform/time/Time.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -62,8 +65,42 @@ TEST(ClockTest, FrameTimeIsCappedThenScaled) {
     world.GetClock().SetTimeScale(0.0f);
     world.Frame(kFrame);
     EXPECT_EQ(counter->frameDelta, 0.0f);
-    world.GetClock().SetTimeScale(-1.0f);
+}
+
+// A huge scale must not turn one frame into a million physics steps: the scaled time of a
+// frame is capped at 1/3 s as well, so no frame runs more than 17 steps.
+TEST(ClockTest, ScaledFrameTimeIsCappedAtAThirdOfASecond) {
+    platform::World world;
+    auto* counter = world.CreateObject("c")->AddComponent<StepCounter>();
+    world.Frame(0.0f);
+    world.GetClock().SetTimeScale(platform::Clock::kMaxTimeScale);
+    int previous = 0;
+    for (int i = 0; i < 30; ++i) {
+        world.Frame(kFrame);
+        EXPECT_LE(counter->fixedSteps - previous, 17) << "frame " << i;
+        previous = counter->fixedSteps;
+    }
+    EXPECT_FLOAT_EQ(counter->frameDelta, 1.0f / 3.0f);
+    EXPECT_NEAR(world.GetClock().GameTime(), 30.0 / 3.0, 1e-4);
+    EXPECT_GE(counter->fixedSteps, 499);
+}
+
+TEST(ClockTest, RefusesScalesThatAreNotFiniteOrOutsideZeroTo100) {
+    platform::World world;
+    world.GetClock().SetTimeScale(2.0f);
+    for (const float bad :
+         {-1.0f, 100.5f, 1e9f, std::numeric_limits<float>::infinity(),
+          -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(bad);
+        platform::LogCapture capture;
+        world.GetClock().SetTimeScale(bad);
+        EXPECT_EQ(world.GetClock().TimeScale(), 2.0f);
+        EXPECT_TRUE(capture.Contains("keeping 2", platform::LogLevel::Warning));
+    }
+    world.GetClock().SetTimeScale(0.0f);
     EXPECT_EQ(world.GetClock().TimeScale(), 0.0f);
+    world.GetClock().SetTimeScale(100.0f);
+    EXPECT_EQ(world.GetClock().TimeScale(), 100.0f);
 }
 
 } // namespace
