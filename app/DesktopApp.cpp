@@ -353,7 +353,11 @@ int RunDesktop(const RuntimeOptions& options) {
                 if (presenter.Present() && options.realtime) {
                     clock.Next();
                 }
-                PumpEvents(runtime, window.window, nullptr);
+                // A closed window, SIGTERM or SIGINT (SDL reports them all as a quit) ends
+                // the script as it ends the free game.
+                if (!PumpEvents(runtime, window.window, nullptr)) {
+                    runtime.World().RequestQuit();
+                }
                 UpdateScreenFacts(window.window, options);
             });
             status = RunScript(runtime, options.script);

@@ -1,16 +1,22 @@
 // The desktop game in a real window: it opens, draws the scene and closes cleanly. Needs a
 // display (the test command runs the tests under a virtual one).
 
+#include "platform/log/Log.h"
 #include "platform/render/ImageCodec.h"
+#include "platform/settings/sqlite/SqliteSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -54,5 +60,71 @@ TEST(DesktopWindow, OpensDrawsTheSceneAndCloses) {
     EXPECT_NE(text.find("window and context"), std::string::npos) << text;
     std::filesystem::remove_all(dir);
 }
+
+// A scripted windowed run stops on SIGTERM or SIGINT as the free game does: no further frame
+// or script line, settings kept, exit 0, at once rather than after the script's frames.
+class ScriptedWindowSignal : public ::testing::TestWithParam<int> {};
+
+TEST_P(ScriptedWindowSignal, QuitsWithinAFewFrames) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        FAIL() << "no display"
+               << "; tools/test.sh runs these under a virtual display";
+    }
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("skyreach-signal-" + std::to_string(::getpid()) + "-" + std::to_string(GetParam()));
+    std::filesystem::create_directories(dir);
+    const std::string settings = (dir / "settings.db").string();
+    const std::string script = (dir / "script.txt").string();
+    std::ofstream(script) << "pref set survivalHigh int 77\n"
+                             "pref get survivalHigh\n"
+                             "frames 100000\n"
+                             "pref get survivalHigh\n";
+    int pipeEnds[2];
+    ASSERT_EQ(pipe(pipeEnds), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(pipeEnds[1], STDOUT_FILENO);
+        close(pipeEnds[0]);
+        execl(SKYREACH_BINARY, SKYREACH_BINARY, "--quiet", "--size", "320x180", "--settings",
+              settings.c_str(), "--data", dir.c_str(), "--script", script.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeEnds[1]);
+    FILE* out = fdopen(pipeEnds[0], "r");
+    char line[256] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, out), nullptr) << "the game printed nothing";
+    EXPECT_STREQ(line, "survivalHigh = 77\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // well into the frames
+    kill(child, GetParam());
+
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "still running 5 s after the signal";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    std::string rest;
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+        rest += line;
+    }
+    std::fclose(out);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(rest, "") << "no script line runs after the signal";
+    platform::Log::SetEchoToStderr(false);
+    EXPECT_EQ(platform::SqliteSettings::Open(settings)->GetInt("survivalHigh"), 77);
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ScriptedWindowSignal, ::testing::Values(SIGTERM, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& signal) {
+                             return std::string(signal.param == SIGTERM ? "Sigterm" : "Sigint");
+                         });
 
 } // namespace
