@@ -8,6 +8,9 @@
 
 namespace {
 
+// Far larger than any real screen; sizes above it only overflow what is computed from them.
+constexpr int kMaxSide = 32768;
+
 bool ParseSize(std::string_view text, int& w, int& h) {
     const auto x = text.find('x');
     if (x == std::string_view::npos) {
@@ -16,7 +19,7 @@ bool ParseSize(std::string_view text, int& w, int& h) {
     auto [p1, e1] = std::from_chars(text.data(), text.data() + x, w);
     auto [p2, e2] = std::from_chars(text.data() + x + 1, text.data() + text.size(), h);
     return e1 == std::errc() && e2 == std::errc() && p1 == text.data() + x &&
-           p2 == text.data() + text.size() && w > 0 && h > 0;
+           p2 == text.data() + text.size() && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
 }
 
 template <class T> bool ParseNumber(std::string_view text, T& out) {
@@ -132,7 +135,8 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
         } else if (arg == "--screen") {
             if (!value(v) || !ParseSize(v, o.screenWidth, o.screenHeight)) {
                 error = error.empty()
-                            ? "--screen needs WIDTHxHEIGHT, not \"" + std::string(v) + "\""
+                            ? "--screen needs WIDTHxHEIGHT, each from 1 to 32768, not \"" +
+                                  std::string(v) + "\""
                             : error;
                 return false;
             }
@@ -151,7 +155,8 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
             o.showFps = true;
         } else if (arg == "--size") {
             if (!value(v) || !ParseSize(v, o.windowWidth, o.windowHeight)) {
-                error = error.empty() ? "--size needs WIDTHxHEIGHT, not \"" + std::string(v) + "\""
+                error = error.empty() ? "--size needs WIDTHxHEIGHT, each from 1 to 32768, not \"" +
+                                            std::string(v) + "\""
                                       : error;
                 return false;
             }

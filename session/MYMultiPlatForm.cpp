@@ -4,6 +4,9 @@
 #include "platform/scene/GameObject.h"
 #include "platform/screen/Screen.h"
 
+#include <algorithm>
+#include <cstdint>
+
 int32_t MYMultiPlatForm::DeviceOffset = 0;
 
 void MYMultiPlatForm::Describe(platform::TypeBuilder<MYMultiPlatForm>& t) {
@@ -26,7 +29,10 @@ float MYMultiPlatForm::AspectOffset(int width, int height) {
 void MYMultiPlatForm::Start() {
     const float a = AspectOffset(platform::Screen::Width(), platform::Screen::Height());
     PositionOffset.x += a;
-    DeviceOffset = static_cast<int32_t>(a); // truncation toward zero
+    // Truncation toward zero, within the int range: an absurdly wide screen must not wrap
+    // the offset round to the other side.
+    DeviceOffset = static_cast<int32_t>(
+        std::clamp(static_cast<double>(a), double{INT32_MIN}, double{INT32_MAX}));
     if (!rightside) {
         PositionOffset.x = -PositionOffset.x;
     }

@@ -139,6 +139,13 @@ TEST(ScriptDriver, HelpVersionAndBadOptions) {
     EXPECT_EQ(RunSkyreach("--headless --msaa 3").status, 2);
     EXPECT_EQ(RunSkyreach("--headless --msaa").status, 2);
     EXPECT_EQ(RunSkyreach("--headless --settings :memory: --msaa 8 --realtime --script /dev/null").status, 0);
+    // Sides above 32768 are refused like other bad sizes, before anything starts.
+    const std::string scripted = "--headless --settings :memory: --script - ";
+    for (const char* size : {"2147483647x1", "1x2147483647", "32769x720", "1280x32769"}) {
+        EXPECT_EQ(RunSkyreach(scripted + "--screen " + size).status, 2) << size;
+        EXPECT_EQ(RunSkyreach(scripted + "--size " + size).status, 2) << size;
+    }
+    EXPECT_EQ(RunSkyreach("--headless --settings :memory: --screen 32768x1 --script -").status, 0);
 }
 
 } // namespace

@@ -59,6 +59,20 @@ INSTANTIATE_TEST_SUITE_P(Screens, AspectOffsetTest,
                                            AspectCase{2340, 1080, 83.67f, 83},
                                            AspectCase{1080, 1920, -76.75f, -76}));
 
+// The published offset is an int: a screen wider than any real one gives the largest int,
+// never a wrapped negative one that would put the joystick on the wrong side.
+TEST(AspectOffset, AbsurdWidthClampsThePublishedOffset) {
+    platform::Screen::SetSize(2147483647, 1);
+    {
+        platform::World world;
+        world.CreateObject("element")->AddComponent<MYMultiPlatForm>();
+        MYMultiPlatForm::DeviceOffset = 0;
+        world.Frame(1.0f / 60.0f);
+        EXPECT_EQ(MYMultiPlatForm::DeviceOffset, INT32_MAX);
+    }
+    platform::Screen::SetSize(1024, 768);
+}
+
 TEST(AspectOffset, NoHeightGivesNoOffset) {
     EXPECT_EQ(MYMultiPlatForm::AspectOffset(800, 0), 0.0f);
 }
