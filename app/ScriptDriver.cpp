@@ -1,5 +1,6 @@
 #include "app/ScriptDriver.h"
 
+#include "platform/device/Device.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/scene/FieldTypes.h"
 #include "platform/scene/TypeRegistry.h"
@@ -364,6 +365,24 @@ void ScriptDriver::AddCoreCommands() {
         }
         runtime_.ApplicationFocus(l.words[1] == "gained");
         return true;
+    });
+    // Airplane mode and back: the reachability the game sees; "device" reads the machine again.
+    AddCommand("network", [this](const Line& l) {
+        static const std::pair<const char*, platform::NetworkReachability> kStates[] = {
+            {"none", platform::NetworkReachability::NotReachable},
+            {"carrier", platform::NetworkReachability::ReachableViaCarrierDataNetwork},
+            {"lan", platform::NetworkReachability::ReachableViaLocalAreaNetwork}};
+        if (l.words.size() == 2 && l.words[1] == "device") {
+            platform::Device::SetReachabilityOverride(std::nullopt);
+            return true;
+        }
+        for (const auto& [name, state] : kStates) {
+            if (l.words.size() == 2 && l.words[1] == name) {
+                platform::Device::SetReachabilityOverride(state);
+                return true;
+            }
+        }
+        return Fail("usage: network none|carrier|lan|device");
     });
     AddCommand("screenshot", [this, needs](const Line& l) {
         if (!needs(l, 2, "screenshot FILE")) {

@@ -4,6 +4,7 @@
 
 #include "analytics/AnalyticsFixture.h"
 #include "app/Runtime.h"
+#include "app/ScriptDriver.h"
 #include "platform/analytics/desktop/DesktopAnalytics.h"
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -38,8 +40,8 @@ protected:
         fs::remove_all(folder_, ignored);
     }
 
-    // One launch from the start scene: 6 seconds of frames, then quit.
-    void Launch(bool noAnalytics = false) {
+    // One launch from the start scene: 6 seconds of frames (or the script), then quit.
+    void Launch(bool noAnalytics = false, const std::string& script = "") {
         AnalyticsManager::ResetLaunchState(); // what a new process starts with
         RuntimeOptions options;
         options.headless = true;
@@ -51,7 +53,13 @@ protected:
         auto runtime = std::make_unique<Runtime>(options);
         std::string error;
         ASSERT_TRUE(runtime->Start(error)) << error;
-        runtime->RunFrames(6 * 60);
+        if (script.empty()) {
+            runtime->RunFrames(6 * 60);
+            return;
+        }
+        ScriptDriver driver(*runtime, printed_);
+        std::istringstream in(script);
+        EXPECT_EQ(driver.Run(in), 0) << printed_.str();
     }
 
     std::vector<Json> Lines() const {
@@ -87,6 +95,7 @@ protected:
     }
 
     std::string folder_;
+    std::ostringstream printed_;
 };
 
 TEST_F(LaunchFileTest, AFirstLaunchAndASecondOnTheSameDayReadBackLineByLine) {
@@ -112,6 +121,22 @@ TEST_F(LaunchFileTest, AFirstLaunchAndASecondOnTheSameDayReadBackLineByLine) {
     ExpectUserProperty(lines[5], "session_count", "1");
     ExpectEvent(lines[6], "gameplay", {{"count", 1}, {"gplay_count", 1}});
     EXPECT_EQ(StoredLastPlayed(), kTodayText);
+}
+
+TEST_F(LaunchFileTest, AScriptedAirplaneModeHoldsTheReportUntilTheNetworkComes) {
+    Launch(false, "network none\nseconds 3\nlog\nnetwork lan\nseconds 3.5\nlog\n");
+    EXPECT_TRUE(Lines().empty()) << "4 s after readiness is not yet reached";
+    const std::string printed = printed_.str();
+    size_t retries = 0;
+    for (size_t at = printed.find("log: Internet is not Connected"); at != std::string::npos;
+         at = printed.find("log: Internet is not Connected", at + 1)) {
+        ++retries;
+    }
+    EXPECT_EQ(retries, 3u) << printed; // at 0, 1 and 2 s; the next test at 3 s finds the network
+    EXPECT_NE(printed.find("log: Internet is Connected !"), std::string::npos) << printed;
+
+    Launch(false, "network none\nseconds 2\nnetwork carrier\nseconds 6\n");
+    EXPECT_EQ(Lines().size(), 4u);
 }
 
 TEST_F(LaunchFileTest, WithAnalyticsSwitchedOffNothingIsWritten) {
