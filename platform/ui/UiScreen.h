@@ -9,9 +9,8 @@
 //   back        the control the back action presses: the screen's own Back or close control,
 //               so the key always does what that control does. Left empty, the back action
 //               does nothing on this screen (the continue offer: a stray key must not throw
-//               away a continue). The control may be hidden (a phone build has no Quit
-//               button, yet its back button still asks); a control that is not interactable
-//               is not pressed.
+//               away a continue). A control that is hidden or not interactable is not
+//               pressed either (a mandatory update dialog hides its cancel control).
 //   first       the control that takes the focus when the screen comes up; empty: the first
 //               focusable control drawn.
 //   navigable   whether arrow keys, Tab and the d-pad move a focus over this screen's

@@ -173,12 +173,11 @@ void UiSystem::Click(GameObject& object) {
 // or destroy the object, which ends the round.
 void UiSystem::Press(GameObject& object) {
     const Ref<GameObject> guard(&object);
-    const bool shown = object.ActiveInHierarchy();
     for (std::size_t i = 0; guard && i < object.Components().size(); ++i) {
         Component* c = object.Components()[i].get();
         auto* b = dynamic_cast<Button*>(c);
         if (b != nullptr && !b->IsDestroyed() && b->Enabled() && b->interactable &&
-            (!shown || object.ActiveInHierarchy())) {
+            object.ActiveInHierarchy()) {
             b->Press();
         }
     }

@@ -63,8 +63,9 @@ public:
     // was not the last thing used.
     bool FocusDrawn() const;
     // Presses a control the way a click does: every enabled, interactable Button of the
-    // object, in order, until a press switches the object off. A hidden control is pressed
-    // too (the back action on a screen whose back control a build hides).
+    // object, in order, until a press switches the object off. A hidden control is not
+    // pressed: a dialog that hides its cancel control (a mandatory update) cannot be backed
+    // out of.
     void Press(GameObject& control);
 
     void BeginFrame() override;

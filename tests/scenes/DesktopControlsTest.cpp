@@ -138,6 +138,22 @@ TEST_F(DesktopControlsTest, BackDoesWhatEachScreensOwnBackControlDoes) {
     }
 }
 
+// The launch prompts and notices over the main menu close on back as their own close
+// control closes them, and leave the main menu as it was.
+TEST_F(DesktopControlsTest, BackClosesThePromptsOverTheMainMenu) {
+    for (const char* prompt : {"rateUsObject", "marketingCanvas", "updateVersionInfo",
+                               "videoNotAvailable"}) {
+        SCOPED_TRACE(prompt);
+        Launch();
+        Object(prompt).SetActive(true);
+        runtime_->RunFrames(2);
+        Back();
+        EXPECT_FALSE(Active(prompt));
+        EXPECT_EQ(PanelsShown(), std::vector<std::string>{"MainMenuPanel"});
+        EXPECT_FALSE(Active("QuitConfirm"));
+    }
+}
+
 TEST_F(DesktopControlsTest, BackOnTheContinueOfferKeepsTheOfferCounting) {
     Launch();
     StartSurvival();

@@ -1,6 +1,5 @@
 #include "platform/ads/desktop/DesktopAds.h"
 
-#include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/render/Camera.h"
 #include "platform/scene/Transform.h"
@@ -8,6 +7,7 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiScreen.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
@@ -105,10 +105,6 @@ void RewardedVideoOverlay::Update() {
         char line[48];
         std::snprintf(line, sizeof line, "Reward in %d s", second);
         text->SetText(line);
-    }
-    if (Input::backPressed()) {
-        Close();
-        return;
     }
     if (elapsed_ >= kSeconds && service_ != nullptr) {
         service_->Finish(true);
@@ -214,6 +210,10 @@ void DesktopAds::ShowRewardedVideo() {
     button->operation = "Close";
     GameObject* closeLabel = Element(*close, "Close Label", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     Label(*closeLabel, "Close  \u2715", 30, true, TextAlignment::MiddleCenter);
+    // A screen of its own: the back action presses the close control, and the menus under
+    // the video take no keys while it plays.
+    auto* screen = root->AddComponent<UiScreen>();
+    screen->back = close;
 
     overlay_ = overlay;
     SetAvailable(false);

@@ -2,7 +2,7 @@
 // The desktop's own rewarded "video": a full-screen overlay that plays about six seconds of
 // the game's attract flight (a camera gliding down the tunnel from where the game's main
 // camera stands, drawn by the engine like any frame), with a countdown, a progress bar and
-// a close control; Escape closes it too. Watched to the end it reports opened, started,
+// a close control; the back action (Escape) presses it. Watched to the end it reports opened, started,
 // ended, rewarded and closed; closed early, opened and closed. It runs on real time, since
 // the game holds its own time at 0 while a video is up.
 //
@@ -31,7 +31,7 @@ public:
     static constexpr float kFlightSpeed = 30.0f; // world units a second down the tunnel
 
     void Update() override;
-    // The close control and Escape: ends the video early, without a reward.
+    // The close control (and the back action): ends the video early, without a reward.
     void Close();
     float Elapsed() const { return elapsed_; }
 
