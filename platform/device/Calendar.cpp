@@ -144,6 +144,9 @@ std::string Calendar::ShortDate(const LocalDateTime& moment) {
 }
 
 std::optional<LocalDateTime> Calendar::ParseShortDate(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) {
+        return std::nullopt; // the C parser would stop at it and read only the part before
+    }
     const std::string copy(text); // strptime needs a terminated string
     const std::string pattern = ShortDatePattern();
     std::tm tm{};

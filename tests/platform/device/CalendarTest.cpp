@@ -49,6 +49,7 @@ TEST_F(CalendarTest, TextThatIsNotADayInThisLocaleDoesNotRead) {
                              "04/31/2025", "07/14/2025 junk", "07/14", "0/14/2025"}) {
         EXPECT_FALSE(Calendar::ParseShortDate(text).has_value()) << '"' << text << '"';
     }
+    EXPECT_FALSE(Calendar::ParseShortDate(std::string("07/14/2025\0junk", 15)).has_value());
     EXPECT_TRUE(Calendar::ParseShortDate(" 7/14/2025 ").has_value()); // spaces, one digit
     EXPECT_TRUE(Calendar::ParseShortDate("02/29/2024").has_value());  // a leap day
     EXPECT_FALSE(Calendar::ParseShortDate("02/29/2100").has_value()); // not a leap year
