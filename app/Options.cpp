@@ -50,6 +50,8 @@ std::string UsageText() {
            "  --version-url URL      address of the version document for this run\n"
            "  --no-analytics         switch the analytics service off (nothing is written\n"
            "                         to analytics.jsonl)\n"
+           "  --offline              game-services sign-in fails, as without network\n"
+           "  --no-share-app         the share target app counts as not installed\n"
            "  --fullscreen           start in full screen (F11 switches)\n"
            "  --windowed             start in a window (the default)\n"
            "  --size WxH             window size in screen units\n"
@@ -99,6 +101,10 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
             o.quiet = true;
         } else if (arg == "--no-analytics") {
             o.noAnalytics = true;
+        } else if (arg == "--offline") {
+            o.offline = true;
+        } else if (arg == "--no-share-app") {
+            o.noShareApp = true;
         } else if (arg == "--script") {
             if (!value(v)) {
                 return false;

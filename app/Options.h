@@ -20,6 +20,8 @@ struct RuntimeOptions {
     std::string deviceModel;
     bool quiet = false;       // no debug log on standard error
     bool noAnalytics = false; // the analytics service's dependency check fails: nothing is sent
+    bool offline = false;    // game-services sign-in fails
+    bool noShareApp = false; // the share sheet's target app is absent
     // The desktop window.
     bool fullscreen = false;
     int windowWidth = 1280;

@@ -8,6 +8,8 @@
 #include "platform/analytics/desktop/DesktopAnalytics.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Device.h"
+#include "platform/gameservices/desktop/DesktopGameServices.h"
+#include "platform/gameservices/desktop/GameServicesPanel.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/net/curl/CurlHttp.h"
@@ -20,6 +22,8 @@
 #include "platform/scene/TypeRegistry.h"
 #include "platform/screen/Screen.h"
 #include "platform/settings/sqlite/SqliteSettings.h"
+#include "platform/share/desktop/DesktopShare.h"
+#include "platform/share/desktop/SharePanel.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/null/NullUiBackend.h"
 #include "promo/GoogleMobileAdsDemoScript.h"
@@ -27,6 +31,8 @@
 #include "session/SessionTypes.h"
 #include "session/SmoothEdges.h"
 #include "ship/ShipTypes.h"
+#include "shop/ShopTypes.h"
+#include "social/SocialTypes.h"
 #include "tunnel/TunnelTypes.h"
 
 #include <chrono>
@@ -48,12 +54,16 @@ void RegisterAllTypes() {
     platform::RegisterRenderTypes(registry);
     platform::RegisterAudioTypes(registry);
     platform::RegisterUiTypes(registry);
+    platform::RegisterGameServicesTypes(registry);
+    platform::RegisterShareTypes(registry);
     RegisterSessionTypes(registry);
     RegisterShipTypes(registry);
     RegisterTunnelTypes(registry);
     platform::RegisterAdsTypes(registry);
     RegisterPromoTypes(registry);
     RegisterAnalyticsTypes(registry);
+    RegisterShopTypes(registry);
+    RegisterSocialTypes(registry);
     RegisterShowcaseTypes(registry);
 }
 
@@ -131,6 +141,12 @@ Runtime::~Runtime() {
     http_.reset();
     platform::Ads::SetCurrent(nullptr);
     ads_.reset();
+    platform::GameServices::SetCurrent(nullptr);
+    gameServices_.reset();
+    platform::ShareSheet::SetCurrent(nullptr);
+    shareSheet_.reset();
+    platform::NativeDialog::SetCurrent(nullptr);
+    dialog_.reset();
     platform::PhysicsWorld::SetCurrent(nullptr);
     physics_.reset();
     frameFinish_.reset();
@@ -162,6 +178,12 @@ bool Runtime::OpenSettings(std::string& /*error*/) {
     }
     settings_ = platform::SqliteSettings::Open(path);
     platform::Settings::SetCurrent(settings_.get());
+    // Game-service reports go into tables of their own in the same database; a store that
+    // fell back to memory keeps them in memory too.
+    const auto* file = dynamic_cast<const platform::SqliteSettings*>(settings_.get());
+    gameServices_ = std::make_unique<platform::DesktopGameServices>(
+        file != nullptr ? file->Path() : std::string(":memory:"), options_.offline);
+    platform::GameServices::SetCurrent(gameServices_.get());
     return true;
 }
 
@@ -213,6 +235,11 @@ bool Runtime::Start(std::string& error) {
     platform::Input::SetBackend(input_.get());
     inputSystem_ = std::make_unique<platform::InputSystem>(*input_);
     world_->AddSystem(inputSystem_.get()); // first, so every step sees this frame's input
+    shareSheet_ = std::make_unique<platform::DesktopShareSheet>(platform::build::kShareWebUrl,
+                                                                !options_.noShareApp);
+    platform::ShareSheet::SetCurrent(shareSheet_.get());
+    dialog_ = std::make_unique<platform::DesktopDialog>();
+    platform::NativeDialog::SetCurrent(dialog_.get());
     http_ = std::make_unique<platform::CurlHttp>();
     platform::Http::SetCurrent(http_.get());
     world_->AddSystem(&httpSystem_);

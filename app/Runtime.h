@@ -7,6 +7,7 @@
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/null/NullAudio.h"
+#include "platform/gameservices/GameServices.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/scripted/ScriptedInput.h"
 #include "platform/ads/Ads.h"
@@ -17,6 +18,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
+#include "platform/share/Share.h"
 #include "platform/ui/UiBackend.h"
 #include "platform/ui/UiSystem.h"
 
@@ -113,6 +115,9 @@ private:
     std::unique_ptr<platform::InputSystem> inputSystem_;
     std::unique_ptr<platform::Http> http_;
     std::unique_ptr<platform::Ads> ads_;
+    std::unique_ptr<platform::GameServices> gameServices_;
+    std::unique_ptr<platform::ShareSheet> shareSheet_;
+    std::unique_ptr<platform::NativeDialog> dialog_;
     platform::HttpSystem httpSystem_;
     bool quitDone_ = false;
     bool draws_ = false;

@@ -585,6 +585,10 @@ void MYSpawnManager::SetHighScores() {
 
     SetNumber(CurrentScore, currScoreInt);
     SetShown(NewBest, false);
+    // Every finished run, best or not: the achievements are decided there.
+    if (GamePlayGlobal) {
+        platform::SendMessage(GamePlayGlobal.Get(), "RunOver", currScoreInt);
+    }
 
     int32_t best = 0;
     std::string_view key;

@@ -330,4 +330,25 @@ void Device::SetUrlOpener(std::function<bool(const std::string&)> opener) {
     UrlOpener() = std::move(opener);
 }
 
+bool Device::HasUrlOpener() {
+    if (UrlOpener()) {
+        return true;
+    }
+    const char* path = std::getenv("PATH");
+    std::string_view folders = path != nullptr ? path : "";
+    while (!folders.empty()) {
+        const size_t colon = folders.find(':');
+        const std::string_view folder = folders.substr(0, colon);
+        folders = colon == std::string_view::npos ? std::string_view() : folders.substr(colon + 1);
+        if (folder.empty()) {
+            continue;
+        }
+        const std::string candidate = std::string(folder) + "/xdg-open";
+        if (::access(candidate.c_str(), X_OK) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace platform

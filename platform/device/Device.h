@@ -44,6 +44,9 @@ public:
     static bool IsOpenableUrl(std::string_view url);
     // Replaces the system's opener (tests record the addresses); an empty function restores it.
     static void SetUrlOpener(std::function<bool(const std::string&)> opener);
+    // True when OpenUrl has something to hand addresses to: a replaced opener, or the
+    // system's browser opener (xdg-open on the search path).
+    static bool HasUrlOpener();
 
     // The version of this build, e.g. "0.1.0".
     static std::string_view AppVersion();
