@@ -13,10 +13,10 @@
 namespace platform {
 namespace {
 
-constexpr const char* kCreateScores = "CREATE TABLE IF NOT EXISTS leaderboard_scores ("
+constexpr const char* kCreateScores = "CREATE TABLE IF NOT EXISTS gameservices_scores ("
                                       "board TEXT NOT NULL, score INTEGER NOT NULL, "
                                       "reported TEXT NOT NULL)";
-constexpr const char* kCreateProgress = "CREATE TABLE IF NOT EXISTS achievement_progress ("
+constexpr const char* kCreateProgress = "CREATE TABLE IF NOT EXISTS gameservices_progress ("
                                         "achievement TEXT PRIMARY KEY, percent REAL NOT NULL, "
                                         "reported TEXT NOT NULL)";
 
@@ -131,7 +131,7 @@ void DesktopGameServices::ReportScore(int64_t score, std::string_view leaderboar
         Call(done, false);
         return;
     }
-    Statement insert(db_, "INSERT INTO leaderboard_scores (board, score, reported) VALUES (?, ?, ?)");
+    Statement insert(db_, "INSERT INTO gameservices_scores (board, score, reported) VALUES (?, ?, ?)");
     bool ok = false;
     if (insert) {
         insert.Text(1, leaderboard);
@@ -152,7 +152,7 @@ void DesktopGameServices::ReportProgress(std::string_view achievement, double pe
         return;
     }
     // Progress never goes back; the date is that of the highest report.
-    Statement upsert(db_, "INSERT INTO achievement_progress (achievement, percent, reported) "
+    Statement upsert(db_, "INSERT INTO gameservices_progress (achievement, percent, reported) "
                           "VALUES (?, ?, ?) ON CONFLICT(achievement) DO UPDATE SET "
                           "reported = CASE WHEN excluded.percent > percent THEN excluded.reported "
                           "ELSE reported END, percent = max(percent, excluded.percent)");
@@ -172,7 +172,7 @@ void DesktopGameServices::ReportProgress(std::string_view achievement, double pe
 std::vector<DesktopGameServices::Score> DesktopGameServices::BestScores(std::string_view leaderboard,
                                                                         int limit) const {
     std::vector<Score> scores;
-    Statement query(db_, "SELECT score, reported FROM leaderboard_scores WHERE board = ? "
+    Statement query(db_, "SELECT score, reported FROM gameservices_scores WHERE board = ? "
                          "ORDER BY score DESC, rowid ASC LIMIT ?");
     if (!query) {
         return scores;
@@ -188,7 +188,7 @@ std::vector<DesktopGameServices::Score> DesktopGameServices::BestScores(std::str
 std::optional<DesktopGameServices::Progress>
 DesktopGameServices::ProgressOf(std::string_view achievement) const {
     Statement query(db_,
-                    "SELECT percent, reported FROM achievement_progress WHERE achievement = ?");
+                    "SELECT percent, reported FROM gameservices_progress WHERE achievement = ?");
     if (!query) {
         return std::nullopt;
     }

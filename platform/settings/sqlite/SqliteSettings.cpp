@@ -358,7 +358,8 @@ bool SqliteSettings::Check(Failure& failure) {
 }
 
 // Another program's database is not taken over: it carries that program's application id or
-// tables of its own, and is treated like a damaged file (kept aside, never changed).
+// tables of its own, and is treated like a damaged file (kept aside, never changed). The
+// desktop game-services client keeps its two tables in this file too; they are ours.
 bool SqliteSettings::CheckOwner(Failure& failure) {
     std::string applicationId;
     int rc = QueryText("PRAGMA application_id", applicationId);
@@ -370,7 +371,8 @@ bool SqliteSettings::CheckOwner(Failure& failure) {
     }
     std::string others;
     rc = QueryText("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view')"
-                   " AND name <> 'settings' AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
+                   " AND name NOT IN ('settings', 'gameservices_scores', 'gameservices_progress')"
+                   " AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
                    others);
     if (rc != SQLITE_ROW) {
         return Fail(failure, rc, "read layout");
