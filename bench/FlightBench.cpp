@@ -41,7 +41,7 @@ void BM_FlyingFrame(benchmark::State& state) {
     }
     runtime.RunFrames(7 * 60); // the countdown, then a second of flight
     // A finger on the joystick, a little up and to the side of its centre.
-    runtime.Scripted()->Touch(1100.0f, 200.0f);
+    runtime.Scripted()->Touch(1150.0f, 140.0f);
     runtime.RunFrames(60);
     {
         bench::AllocationScope allocations(state);

@@ -9,6 +9,7 @@
 #include "session/MYTutorialAnm.h"
 #include "session/MyCountDown.h"
 #include "session/SmoothEdges.h"
+#include "session/ReducedMotion.h"
 #include "session/Splash.h"
 #include "session/TunnelFog.h"
 
@@ -23,4 +24,5 @@ void RegisterSessionTypes(platform::TypeRegistry& registry) {
     registry.Register<MYTutorialAnm>("MYTutorialAnm");
     registry.Register<TunnelFog>("TunnelFog");
     registry.Register<SmoothEdges>("SmoothEdges");
+    registry.Register<ReducedMotion>("ReducedMotion");
 }

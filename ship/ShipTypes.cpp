@@ -1,10 +1,14 @@
 #include "ship/ShipTypes.h"
 
 #include "platform/scene/TypeRegistry.h"
+#include "ship/CameraRig.h"
+#include "ship/CrashFeel.h"
+#include "ship/JoystickView.h"
 #include "ship/MYDeathBhindPlayer.h"
 #include "ship/MYDestroyParlicle.h"
 #include "ship/MYMyCamera.h"
 #include "ship/MYPlayerScript.h"
+#include "ship/SpeedStreaks.h"
 
 void RegisterShipTypes(platform::TypeRegistry& registry) {
     // Enumerations first: the ship's description names them.
@@ -22,4 +26,8 @@ void RegisterShipTypes(platform::TypeRegistry& registry) {
     registry.Register<MYMyCamera>("MYMyCamera");
     registry.Register<MYDeathBhindPlayer>("MYDeathBhindPlayer");
     registry.Register<MYDestroyParlicle>("MYDestroyParlicle");
+    registry.Register<CameraRig>("CameraRig");
+    registry.Register<CrashFeel>("CrashFeel");
+    registry.Register<SpeedStreaks>("SpeedStreaks");
+    registry.Register<JoystickView>("JoystickView");
 }

@@ -29,6 +29,9 @@ struct Material {
     // Both sides drawn (flat veils, quads seen from behind); otherwise back faces are culled.
     bool doubleSided = false;
     TextureHandle texture{};
+    // Rim light of a lit surface: its colour, and in w its strength (0 none, 1 the full colour
+    // where the surface is seen edge-on). What keeps a dark hull readable on a dark ground.
+    glm::vec4 rim{0.0f};
 
     // An independent copy, for a component that is about to change its object's look.
     std::shared_ptr<Material> Clone() const { return std::make_shared<Material>(*this); }

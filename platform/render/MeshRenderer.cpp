@@ -16,7 +16,7 @@ std::vector<MaterialRef>& MaterialPool() {
 }
 
 bool SameLook(const Material& a, const Material& b) {
-    return a.color == b.color && a.emission == b.emission && a.lit == b.lit &&
+    return a.color == b.color && a.emission == b.emission && a.lit == b.lit && a.rim == b.rim &&
            a.transparent == b.transparent && a.doubleSided == b.doubleSided &&
            a.texture == b.texture;
 }
@@ -50,6 +50,8 @@ void MeshRenderer::Describe(TypeBuilder<MeshRenderer>& t) {
     t.Field("color", &MeshRenderer::color);
     t.Field("emission", &MeshRenderer::emission);
     t.Field("lit", &MeshRenderer::lit);
+    t.Field("rim", &MeshRenderer::rim);
+    t.Field("rimColor", &MeshRenderer::rimColor);
     t.Field("transparent", &MeshRenderer::transparent);
     t.Field("doubleSided", &MeshRenderer::doubleSided);
 }
@@ -77,6 +79,7 @@ const Material& MeshRenderer::sharedMaterial() {
         values.color = color.Vec4();
         values.emission = emission;
         values.lit = lit;
+        values.rim = glm::vec4(rimColor.r, rimColor.g, rimColor.b, rim);
         values.transparent = transparent;
         values.doubleSided = doubleSided;
         shared_ = SharedMaterial(values);
@@ -90,6 +93,12 @@ Material& MeshRenderer::material() {
         shared_.reset();
     }
     return *own_;
+}
+
+void MeshRenderer::ShareMaterialOf(MeshRenderer& leader) {
+    leader.material();
+    own_ = leader.own_;
+    shared_.reset();
 }
 
 void MeshRenderer::OnEnable() {

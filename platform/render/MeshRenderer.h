@@ -30,6 +30,9 @@ public:
     Color color;
     float emission = 0.0f;
     bool lit = true;
+    // Rim light strength (0 none) and colour; see Material::rim.
+    float rim = 0.0f;
+    Color rimColor;
     bool transparent = false;
     bool doubleSided = false;
 
@@ -40,6 +43,9 @@ public:
     // This renderer's own material, copied from the shared one on first use.
     Material& material();
     bool HasOwnMaterial() const { return own_ != nullptr; }
+    // From now on draws with `leader`'s own material (made for it first if need be), so a
+    // group of renderers changes its look as one and still batches as one.
+    void ShareMaterialOf(MeshRenderer& leader);
     PrimitiveShape Shape() const;
 
     void OnEnable() override;

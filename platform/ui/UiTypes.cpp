@@ -3,6 +3,7 @@
 #include "platform/scene/TypeRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/FadeIn.h"
 #include "platform/ui/PanelManager.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
@@ -41,6 +42,7 @@ void RegisterUiTypes(TypeRegistry& registry) {
     registry.Register<PanelManager>("PanelManager");
     registry.Register<UiScreen>("UiScreen");
     registry.Register<DesktopOnly>("DesktopOnly");
+    registry.Register<FadeIn>("FadeIn");
 }
 
 } // namespace platform

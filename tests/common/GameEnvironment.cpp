@@ -5,6 +5,7 @@
 #include "platform/random/Random.h"
 #include "platform/settings/Settings.h"
 #include "session/MYSpawnManager.h"
+#include "session/ReducedMotion.h"
 
 namespace testing_support {
 
@@ -15,6 +16,7 @@ GameEnvironment::GameEnvironment(uint64_t seed) {
     platform::Input::SetBackend(&input);
     MYSpawnManager::player.Reset();
     MYSpawnManager::currScoreInt = 0;
+    ReducedMotion::on = false;
     platform::Random::Shared().Seed(seed);
 }
 

@@ -60,6 +60,9 @@ uniform vec3 uCameraPosition;
 uniform int uFogMode;
 uniform vec3 uFogColor;
 uniform vec3 uFogParams;
+// Rim light: colour, and strength in a; lights a lit surface where it turns away from the
+// eye, so a dark hull keeps a bright outline against a dark background.
+uniform vec4 uRim;
 layout(location = 0) out vec4 oColor;
 
 float FogVisibility(float d) {
@@ -87,6 +90,10 @@ void main() {
         }
         float diffuse = max(dot(n, -uLightDirection), 0.0);
         rgb = base.rgb * (vec3(uAmbient + uEmission) + uLightColor * diffuse);
+        if (uRim.a > 0.0) {
+            float edge = 1.0 - max(dot(n, normalize(uCameraPosition - vWorldPosition)), 0.0);
+            rgb += uRim.rgb * (uRim.a * edge * edge * edge);
+        }
     }
     // Too bright is scaled down as a whole, not clipped per channel, so an amber light stays
     // amber instead of turning yellow.
@@ -171,7 +178,8 @@ bool GlRenderer::Init() {
                  at("uAmbient"),
                  at("uFogMode"),
                  at("uFogColor"),
-                 at("uFogParams")};
+                 at("uFogParams"),
+                 at("uRim")};
     glGenBuffers(1, &instanceBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     instanceCapacity_ = kInitialInstances;
@@ -511,6 +519,7 @@ void GlRenderer::ApplyMaterial(const Material& material) {
     glUniform4fv(uniforms_.color, 1, glm::value_ptr(color));
     glUniform1f(uniforms_.emission, material.emission);
     glUniform1i(uniforms_.lit, material.lit ? 1 : 0);
+    glUniform4fv(uniforms_.rim, 1, glm::value_ptr(material.rim));
     GLuint texture = whiteTexture_;
     const std::uint32_t id = material.texture.id;
     if (id != 0 && id < textures_.size() && textures_[id] != 0) {

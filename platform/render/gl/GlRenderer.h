@@ -78,6 +78,7 @@ private:
         std::int32_t fogMode = -1;
         std::int32_t fogColor = -1;
         std::int32_t fogParams = -1;
+        std::int32_t rim = -1;
     };
 
     GlRenderer() = default;
