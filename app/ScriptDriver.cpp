@@ -1,5 +1,7 @@
 #include "app/ScriptDriver.h"
 
+#include "platform/ads/desktop/DesktopAds.h"
+#include "platform/ads/scripted/ScriptedAds.h"
 #include "platform/device/Device.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/scene/FieldTypes.h"
@@ -358,6 +360,36 @@ void ScriptDriver::AddCoreCommands() {
         }
         Print("timescale = " + platform::FormatFloat(clock.TimeScale()));
         return true;
+    });
+    // The ad service: "ads" prints its state, "ads available 0|1" makes it ready or not, and
+    // with the scripted service "ads event NAME" fires one of its events.
+    AddCommand("ads", [this](const Line& l) {
+        platform::Ads* ads = platform::Ads::Current();
+        auto* desktop = dynamic_cast<platform::DesktopAds*>(ads);
+        auto* scripted = dynamic_cast<platform::ScriptedAds*>(ads);
+        if (ads == nullptr) {
+            return Fail("no ad service in this run");
+        }
+        if (l.words.size() == 1) {
+            const bool playing = desktop != nullptr && desktop->Playing() != nullptr;
+            Print(std::string("ads = ") + (playing ? "playing"
+                                           : ads->IsRewardedVideoAvailable() ? "ready"
+                                                                             : "not ready"));
+            return true;
+        }
+        if (l.words.size() == 3 && l.words[1] == "available" &&
+            (l.words[2] == "0" || l.words[2] == "1")) {
+            if (desktop != nullptr) {
+                desktop->SetAvailableNow(l.words[2] == "1");
+            } else if (scripted != nullptr) {
+                scripted->Fire(l.words[2] == "1" ? "available" : "unavailable");
+            }
+            return true;
+        }
+        if (l.words.size() == 3 && l.words[1] == "event" && scripted != nullptr) {
+            return scripted->Fire(l.words[2]) ? true : Fail("no ad event \"" + l.words[2] + "\"");
+        }
+        return Fail("usage: ads | ads available 0|1 | ads event NAME (scripted service)");
     });
     AddCommand("focus", [this](const Line& l) {
         if (l.words.size() != 2 || (l.words[1] != "lost" && l.words[1] != "gained")) {

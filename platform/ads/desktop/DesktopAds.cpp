@@ -94,7 +94,15 @@ void RewardedVideoOverlay::Update() {
     elapsed_ += Time::unscaledDeltaTime();
     const float left = std::max(0.0f, kSeconds - elapsed_);
     if (GameObject* flight = flight_.Get()) {
-        flight->transform().Translate({0.0f, 0.0f, kFlightSpeed * Time::unscaledDeltaTime()});
+        // Forward down the course, easing to its middle line (the world's z axis, along which
+        // the game lays its track) within the first second or so.
+        const float dt = Time::unscaledDeltaTime();
+        glm::vec3 p = flight->transform().Position();
+        const float ease = 1.0f - std::exp(-3.0f * dt);
+        p.x -= p.x * ease;
+        p.y -= p.y * ease;
+        p.z += kFlightSpeed * dt;
+        flight->transform().SetPosition(p);
     }
     if (UiImage* bar = progress_.Get()) {
         bar->SetFillAmount(elapsed_ / kSeconds);

@@ -59,6 +59,12 @@ public:
 
     // Counts real time towards availability.
     void BeginFrame() override;
+    // Makes the service ready or not at once (scripts and demos); the usual moment-later
+    // readiness after a video still follows.
+    void SetAvailableNow(bool available) {
+        untilAvailable_ = -1.0f;
+        SetAvailable(available);
+    }
     // The overlay on screen, or null.
     RewardedVideoOverlay* Playing() const { return overlay_.Get(); }
 
