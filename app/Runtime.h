@@ -45,6 +45,7 @@ public:
     // The desktop game draws the interface with GL; without a backend nothing is drawn but
     // layout, buttons and labels work the same. Call before Start.
     void UseUiBackend(std::unique_ptr<platform::UiBackend> backend);
+    platform::UiBackend& GetUiBackend() { return *uiBackend_; }
     // The desktop game and the headless runtime play the built-in rewarded video; tests may
     // give the scripted service instead. Call before Start.
     void UseAds(std::unique_ptr<platform::Ads> ads);

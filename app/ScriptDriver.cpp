@@ -436,7 +436,8 @@ void ScriptDriver::AddCoreCommands() {
         Print("draws = " + std::to_string(s.drawCalls) + " calls, " + std::to_string(s.cameras) +
               " cameras, " + std::to_string(s.opaqueItems) + " opaque, " +
               std::to_string(s.transparentItems) + " transparent, " + std::to_string(s.culled) +
-              " culled");
+              " culled, " + std::to_string(runtime_.GetUiBackend().LastDrawCalls()) +
+              " interface calls");
         return true;
     });
     AddCommand("sounds", [this](const Line&) {

@@ -53,6 +53,8 @@ struct FontAtlas::Impl {
     int faceSize[kStyles] = {0, 0};
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs;
     std::unordered_map<std::uint32_t, FontMetrics> metrics;
+    std::unordered_map<std::uint64_t, Soft> shadows;
+    std::vector<float> scratch;
     std::vector<AtlasPage> pages;
     std::vector<PageSpace> space;
     GlyphInfo empty;
@@ -151,6 +153,89 @@ struct FontAtlas::Impl {
         return g;
     }
 };
+
+namespace {
+
+// Coverage of a w x h block at a point in texel units (texel centres at .5), bilinear, 0
+// outside the block: what GL_LINEAR reads there, the block's padding being empty.
+float Bilinear(const std::vector<float>& block, int w, int h, float x, float y) {
+    x -= 0.5f;
+    y -= 0.5f;
+    const int x0 = static_cast<int>(std::floor(x));
+    const int y0 = static_cast<int>(std::floor(y));
+    const float fx = x - static_cast<float>(x0);
+    const float fy = y - static_cast<float>(y0);
+    auto at = [&](int cx, int cy) {
+        return cx < 0 || cy < 0 || cx >= w || cy >= h
+                   ? 0.0f
+                   : block[static_cast<std::size_t>(cy * w + cx)];
+    };
+    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
+    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
+    return top + (bottom - top) * fy;
+}
+
+} // namespace
+
+const FontAtlas::Soft& FontAtlas::Shadow(std::uint16_t page, const glm::vec4& uv,
+                                         float softness) {
+    constexpr float ps = static_cast<float>(kPageSize);
+    const int x0 = static_cast<int>(std::lround(uv.x * ps));
+    const int y0 = static_cast<int>(std::lround(uv.y * ps));
+    const int w = static_cast<int>(std::lround(uv.z * ps)) - x0;
+    const int h = static_cast<int>(std::lround(uv.w * ps)) - y0;
+    const int eighths = static_cast<int>(
+        std::lround(std::clamp(softness, 0.0f, static_cast<float>(kPadding) - 0.5f) * 8.0f));
+    const std::uint64_t key = (static_cast<std::uint64_t>(page) << 40) |
+                              (static_cast<std::uint64_t>(x0 & 0xFFFF) << 24) |
+                              (static_cast<std::uint64_t>(y0 & 0xFFFF) << 8) |
+                              static_cast<std::uint64_t>(eighths);
+    auto it = impl_->shadows.find(key);
+    if (it != impl_->shadows.end()) {
+        return it->second;
+    }
+    Soft soft{uv, page};
+    if (page < impl_->pages.size() && w > 0 && h > 0 && x0 >= 0 && y0 >= 0 &&
+        x0 + w <= kPageSize && y0 + h <= kPageSize) {
+        // Read the glyph first: a new page may move the pages in memory.
+        std::vector<float>& block = impl_->scratch;
+        block.resize(static_cast<std::size_t>(w * h));
+        const std::vector<std::uint8_t>& from = impl_->pages[page].coverage;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                block[static_cast<std::size_t>(y * w + x)] =
+                    from[static_cast<std::size_t>((y0 + y) * kPageSize + x0 + x)] / 255.0f;
+            }
+        }
+        int toPage = 0;
+        int tx = 0;
+        int ty = 0;
+        impl_->Allocate(w, h, toPage, tx, ty);
+        AtlasPage& target = impl_->pages[static_cast<std::size_t>(toPage)];
+        const float step = 0.6f * static_cast<float>(eighths) / 8.0f;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                float sum = 0.0f;
+                for (int dy = -1; dy <= 1; ++dy) {
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const float weight = (dx == 0 ? 2.0f : 1.0f) * (dy == 0 ? 2.0f : 1.0f);
+                        sum += weight * Bilinear(block, w, h, static_cast<float>(x) + 0.5f +
+                                                                  step * static_cast<float>(dx),
+                                                 static_cast<float>(y) + 0.5f +
+                                                     step * static_cast<float>(dy));
+                    }
+                }
+                target.coverage[static_cast<std::size_t>((ty + y) * kPageSize + tx + x)] =
+                    static_cast<std::uint8_t>(std::lround(std::clamp(sum / 16.0f, 0.0f, 1.0f) * 255.0f));
+            }
+        }
+        ++target.version;
+        soft.page = static_cast<std::uint16_t>(toPage);
+        soft.uv = {static_cast<float>(tx) / ps, static_cast<float>(ty) / ps,
+                   static_cast<float>(tx + w) / ps, static_cast<float>(ty + h) / ps};
+    }
+    return impl_->shadows.emplace(key, soft).first->second;
+}
 
 FontAtlas::FontAtlas() : impl_(std::make_unique<Impl>()) {}
 

@@ -66,6 +66,18 @@ public:
     // Extra space between two glyphs from the font's kerning table, whole pixels.
     float Kerning(FontStyle style, int pixelSize, const GlyphInfo& left, const GlyphInfo& right);
 
+    // A soft copy of a glyph already in the atlas (its page and uv from Glyph), blurred by
+    // `softness` pixels (0..kPadding - 0.5, in steps of 1/8) and kept in the atlas beside it:
+    // a text shadow drawn with it costs one texture read per pixel, like the text. Made the
+    // first time it is asked for; later lookups allocate nothing. The blur is the one a
+    // shader would make from nine bilinear reads, 0.6 x softness texels apart, weighted 1-2-1
+    // each way, read once here for every texel.
+    struct Soft {
+        glm::vec4 uv{0.0f};
+        std::uint16_t page = 0;
+    };
+    const Soft& Shadow(std::uint16_t page, const glm::vec4& uv, float softness);
+
     const std::vector<AtlasPage>& Pages() const;
     std::size_t GlyphCount() const;
 

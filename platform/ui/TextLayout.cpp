@@ -205,15 +205,20 @@ TextExtent LayoutText(FontAtlas& atlas, const TextStyle& style, std::string_view
 
 const std::vector<PlacedGlyph>& TextLayoutCache::Update(FontAtlas& atlas, const TextStyle& newStyle,
                                                         std::string_view newText,
-                                                        glm::vec2 newBox) {
-    if (newStyle == style && newBox == box && newText == text && aheadReady) {
+                                                        glm::vec2 newBox, float shadowSoftness) {
+    const bool aheadStale = !aheadReady || !(newStyle == style) || shadowSoftness != aheadSoftness;
+    if (newStyle == style && newBox == box && newText == text && !aheadStale) {
         return glyphs;
     }
-    if (!aheadReady || !(newStyle == style)) {
+    if (aheadStale) {
         for (std::size_t i = 0; i < ahead.size();) {
-            atlas.Glyph(newStyle.font, newStyle.pixelSize, NextCodepoint(ahead, i));
+            const GlyphInfo& g = atlas.Glyph(newStyle.font, newStyle.pixelSize, NextCodepoint(ahead, i));
+            if (shadowSoftness > 0.0f && g.size.x > 0.0f) {
+                atlas.Shadow(g.page, g.uv, shadowSoftness);
+            }
         }
         aheadReady = true;
+        aheadSoftness = shadowSoftness;
     }
     text.assign(newText);
     style = newStyle;

@@ -75,11 +75,14 @@ struct TextLayoutCache {
     // nothing.
     std::string ahead;
     bool aheadReady = false;
+    float aheadSoftness = 0.0f; // the soft shadows of `ahead` are made for this blur
 
     // Lays out again only when the text, style or box changed since the last call, or
-    // `ahead` was set since; a new style first rasterises the characters of `ahead`.
+    // `ahead` was set since; a new style first rasterises the characters of `ahead`, and
+    // with a shadow blur above 0 their soft shadows too (FontAtlas::Shadow).
     const std::vector<PlacedGlyph>& Update(FontAtlas& atlas, const TextStyle& newStyle,
-                                           std::string_view newText, glm::vec2 newBox);
+                                           std::string_view newText, glm::vec2 newBox,
+                                           float shadowSoftness = 0.0f);
 };
 
 } // namespace platform

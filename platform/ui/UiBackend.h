@@ -13,6 +13,8 @@ public:
     // Draws the quads in order; atlas pages that changed since the last call are uploaded
     // first. Allocates nothing once the list has stopped growing.
     virtual void Draw(const UiDrawList& list, const FontAtlas& atlas) = 0;
+    // Draw calls the last Draw made (UiBatches: one per batch).
+    virtual int LastDrawCalls() const = 0;
 };
 
 } // namespace platform

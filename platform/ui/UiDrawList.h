@@ -33,7 +33,6 @@ struct UiQuad {
     float ringThickness = 0.0f;
     float outlineWidth = 0.0f;
     float fillAmount = 1.0f;
-    float softness = 0.0f; // blur radius of a glyph in pixels (soft shadows)
 };
 
 struct UiDrawList {

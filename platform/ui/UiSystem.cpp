@@ -601,7 +601,12 @@ void UiSystem::EmitText(Text& text, const UiBox& local, const Mapping& map, cons
     const int pixelSize = std::max(
         1, static_cast<int>(std::lround(static_cast<float>(text.fontSize) * metrics_.scale)));
     const glm::vec2 box = local.Size() * metrics_.scale;
-    const auto& glyphs = text.cache_.Update(fonts_, text.StyleAt(pixelSize), text.text, box);
+    // The blur of a soft shadow is baked into the atlas at the canvas's scale; an element
+    // scaled by an entrance animation scales its shadow's blur with it.
+    const float softness =
+        text.shadow ? std::min(kMaxSoftness, kShadowSoftness * metrics_.scale) : 0.0f;
+    const auto& glyphs =
+        text.cache_.Update(fonts_, text.StyleAt(pixelSize), text.text, box, softness);
     const glm::vec2 relative = map.scale / metrics_.scale;
     const bool unscaled =
         std::abs(relative.x - 1.0f) < 1e-4f && std::abs(relative.y - 1.0f) < 1e-4f;
@@ -619,8 +624,6 @@ void UiSystem::EmitText(Text& text, const UiBox& local, const Mapping& map, cons
         if (unscaled) {
             offset = glm::round(offset);
         }
-        const float softness =
-            std::min(kMaxSoftness, kShadowSoftness * metrics_.scale * std::abs(relative.y));
         EmitGlyphs(glyphs, origin + offset, relative,
                    {0.0f, 0.0f, 0.0f, text.shadowAlpha * color.w}, softness, ctx.clip);
     }
@@ -633,12 +636,16 @@ void UiSystem::EmitGlyphs(const std::vector<PlacedGlyph>& glyphs, glm::vec2 orig
         UiQuad q;
         q.kind = UiQuadKind::Glyph;
         q.page = g.page;
+        q.uv = g.uv;
+        if (softness > 0.0f) {
+            const FontAtlas::Soft& soft = fonts_.Shadow(g.page, g.uv, softness);
+            q.page = soft.page;
+            q.uv = soft.uv;
+        }
         const UiBox r = Normalised(origin + scale * g.min, origin + scale * g.max);
         q.rect = AsVec4(r);
         q.clip = AsVec4(clip);
-        q.uv = g.uv;
         q.color = color;
-        q.softness = softness;
         drawList_.quads.push_back(q);
     }
 }

@@ -304,3 +304,19 @@ TEST_F(GameSceneTest, AFlyingFrameDrawsTheTunnelInAFewDozenCalls) {
     EXPECT_LE(stats.drawCalls, 60);
     EXPECT_EQ(stats.skipped, 0);
 }
+
+// The interface is batched by shader and texture as far as its order allows: the main menu
+// (boxes, outlines, a line, labels with shadows) and the in-run display are a handful of
+// draws, not one per element.
+TEST_F(GameSceneTest, TheInterfaceDrawsInAHandfulOfCalls) {
+    Launch();
+    runtime_->RunFrames(2);
+    const int menu = runtime_->GetUiBackend().LastDrawCalls();
+    EXPECT_GT(menu, 0);
+    EXPECT_LE(menu, 6);
+    StartSurvival();
+    runtime_->RunFrames(kFirstCountdownFrames + 30);
+    const int flight = runtime_->GetUiBackend().LastDrawCalls();
+    EXPECT_GT(flight, 0);
+    EXPECT_LE(flight, 8);
+}

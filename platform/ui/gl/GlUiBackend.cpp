@@ -7,6 +7,7 @@
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -34,7 +35,6 @@ out vec2 vUv;
 flat out vec2 vHalf;
 flat out vec4 vColor;
 flat out vec4 vOutline;
-flat out vec4 vClip;
 flat out vec4 vShape;
 flat out vec4 vFill;
 flat out vec4 vFill2;
@@ -42,14 +42,16 @@ void main() {
     vec2 corner = vec2(float(gl_VertexID & 1), float(gl_VertexID >> 1));
     // Shapes get a pixel of room around them for the outer half of their smooth edge.
     float grow = aFill.x < 0.5 ? 1.0 : 0.0;
-    vec2 p = mix(aRect.xy - grow, aRect.zw + grow, corner);
+    // The clip rect cuts the quad itself: pixels outside it are never shaded.
+    vec2 lo = max(aRect.xy - grow, aClip.xy);
+    vec2 hi = max(min(aRect.zw + grow, aClip.zw), lo);
+    vec2 p = mix(lo, hi, corner);
     vLocal = p - (aRect.xy + aRect.zw) * 0.5;
     vHalf = (aRect.zw - aRect.xy) * 0.5;
     vec2 t = (p - aRect.xy) / max(aRect.zw - aRect.xy, vec2(1e-6));
     vUv = vec2(mix(aUv.x, aUv.z, t.x), mix(aUv.w, aUv.y, t.y));
     vColor = aColor;
     vOutline = aOutline;
-    vClip = aClip;
     vShape = aShape;
     vFill = aFill;
     vFill2 = aFill2;
@@ -57,107 +59,131 @@ void main() {
 }
 )";
 
-// Kinds: 0 shape, 1 glyph, 2 texture. Shapes: 0 rect, 1 rounded, 2 ellipse, 3 ring. Fill
-// methods: 0 none, 1 radial, 2 horizontal. Distances are in pixels, negative inside.
-constexpr const char* kFragmentShader = R"(
+// What every fragment shader starts with. Distances are in pixels, negative inside.
+constexpr const char* kFragmentCommon = R"(
 precision highp float;
 in vec2 vLocal;
 in vec2 vUv;
 flat in vec2 vHalf;
 flat in vec4 vColor;
 flat in vec4 vOutline;
-flat in vec4 vClip;
 flat in vec4 vShape;
 flat in vec4 vFill;
 flat in vec4 vFill2;
 uniform sampler2D uTexture;
-uniform vec2 uTexel;
 layout(location = 0) out vec4 oColor;
-
-const float kTau = 6.28318530718;
 
 float BoxDistance(vec2 p, vec2 b, float r) {
     vec2 q = abs(p) - b + vec2(r);
     return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;
 }
 
-float ShapeDistance(int shape, vec2 p, vec2 h) {
-    if (shape == 0) {
-        return BoxDistance(p, h, 0.0);
-    }
-    if (shape == 1) {
-        return BoxDistance(p, h, clamp(vShape.x, 0.0, min(h.x, h.y)));
-    }
+// Ellipse (vShape.y 0) or ring of that thickness.
+float RoundDistance(vec2 p, vec2 h) {
     float r = min(h.x, h.y);
     float d = (length(p / max(h, vec2(1e-6))) - 1.0) * r;
-    if (shape == 3) {
-        float t = max(vShape.y, 0.0);
-        d = abs(d + t * 0.5) - t * 0.5;
-    }
-    return d;
+    float t = max(vShape.y, 0.0);
+    return t > 0.0 ? abs(d + t * 0.5) - t * 0.5 : d;
 }
 
-// 1 where the fill shows, with a one-pixel smooth edge along its boundary.
-float FillMask(int method, vec2 p, vec2 h) {
-    float amount = vFill.w;
-    if (method == 0 || amount >= 1.0) {
-        return 1.0;
-    }
-    if (amount <= 0.0) {
-        return 0.0;
-    }
-    if (method == 2) {
-        float x = vFill2.y > 0.0 ? p.x + h.x : h.x - p.x;
-        return clamp(amount * 2.0 * h.x - x + 0.5, 0.0, 1.0);
-    }
-    float delta = mod(vFill2.y * (vFill2.x - atan(p.y, p.x)), kTau);
-    float limit = amount * kTau;
-    float r = length(p);
-    float s = delta <= limit ? min(delta, limit - delta) * r
-                             : -min(delta - limit, kTau - delta) * r;
-    return clamp(s + 0.5, 0.0, 1.0);
-}
-
-float GlyphCoverage() {
-    if (vShape.w <= 0.0) {
-        return texture(uTexture, vUv).r;
-    }
-    vec2 step = uTexel * vShape.w * 0.6;
-    float sum = 0.0;
-    for (int y = -1; y <= 1; ++y) {
-        for (int x = -1; x <= 1; ++x) {
-            float w = (x == 0 ? 2.0 : 1.0) * (y == 0 ? 2.0 : 1.0);
-            sum += w * texture(uTexture, vUv + step * vec2(float(x), float(y))).r;
-        }
-    }
-    return sum / 16.0;
-}
-
-void main() {
-    vec2 px = gl_FragCoord.xy;
-    if (px.x < vClip.x || px.y < vClip.y || px.x >= vClip.z || px.y >= vClip.w) {
-        discard;
-    }
-    int kind = int(vFill.x + 0.5);
-    if (kind == 1) {
-        oColor = vec4(vColor.rgb, 1.0) * (vColor.a * GlyphCoverage());
-        return;
-    }
-    if (kind == 2) {
-        vec4 t = texture(uTexture, vUv) * vColor;
-        oColor = vec4(t.rgb * t.a, t.a);
-        return;
-    }
-    float d = ShapeDistance(int(vFill.y + 0.5), vLocal, vHalf);
-    float coverage = clamp(0.5 - d, 0.0, 1.0) * FillMask(int(vFill.z + 0.5), vLocal, vHalf);
+// The shape's colour with its outline (vShape.z pixels wide) inside the edge, premultiplied,
+// times the coverage of the smooth edge.
+vec4 Shade(float d) {
     vec4 color = vec4(vColor.rgb * vColor.a, vColor.a);
     if (vShape.z > 0.0) {
         vec4 line = vec4(vOutline.rgb * vOutline.a, vOutline.a);
         color = mix(line, color, clamp(0.5 - (d + vShape.z), 0.0, 1.0));
     }
-    oColor = color * coverage;
+    return color * clamp(0.5 - d, 0.0, 1.0);
 }
 )";
+
+// Rectangles (corner radius 0) and rounded rectangles.
+constexpr const char* kBoxShader = R"(
+void main() {
+    oColor = Shade(BoxDistance(vLocal, vHalf, clamp(vShape.x, 0.0, min(vHalf.x, vHalf.y))));
+}
+)";
+
+constexpr const char* kRoundShader = R"(
+void main() {
+    oColor = Shade(RoundDistance(vLocal, vHalf));
+}
+)";
+
+// Shapes (vFill.y: 0 rect, 1 rounded, 2 ellipse, 3 ring) partly filled. A radial fill is the
+// wedge between two rays from the centre, vFill2.xy and vFill2.zw (unit vectors, the wedge
+// running anticlockwise from the first to the second): inside both half-planes when it is at
+// most half the turn, inside either when more. A horizontal fill grows from one side
+// (vFill2.y: +1 from the left, -1 from the right). Each edge is a pixel wide and smooth.
+constexpr const char* kFillShader = R"(
+float FillMask(vec2 p, vec2 h) {
+    float amount = vFill.w;
+    if (amount <= 0.0) {
+        return 0.0;
+    }
+    if (vFill.z > 1.5) {
+        float x = vFill2.y > 0.0 ? p.x + h.x : h.x - p.x;
+        return clamp(amount * 2.0 * h.x - x + 0.5, 0.0, 1.0);
+    }
+    float a = clamp(vFill2.x * p.y - vFill2.y * p.x + 0.5, 0.0, 1.0);
+    float b = clamp(p.x * vFill2.w - p.y * vFill2.z + 0.5, 0.0, 1.0);
+    return amount <= 0.5 ? min(a, b) : max(a, b);
+}
+
+void main() {
+    int shape = int(vFill.y + 0.5);
+    float d = shape <= 1
+        ? BoxDistance(vLocal, vHalf, shape == 1 ? clamp(vShape.x, 0.0, min(vHalf.x, vHalf.y)) : 0.0)
+        : RoundDistance(vLocal, vHalf);
+    oColor = Shade(d) * FillMask(vLocal, vHalf);
+}
+)";
+
+constexpr const char* kGlyphShader = R"(
+void main() {
+    oColor = vec4(vColor.rgb, 1.0) * (vColor.a * texture(uTexture, vUv).r);
+}
+)";
+
+constexpr const char* kTextureShader = R"(
+void main() {
+    vec4 t = texture(uTexture, vUv) * vColor;
+    oColor = vec4(t.rgb * t.a, t.a);
+}
+)";
+
+const char* FragmentBody(UiProgram program) {
+    switch (program) {
+    case UiProgram::Box:
+        return kBoxShader;
+    case UiProgram::Round:
+        return kRoundShader;
+    case UiProgram::Fill:
+        return kFillShader;
+    case UiProgram::Glyph:
+        return kGlyphShader;
+    case UiProgram::Texture:
+        return kTextureShader;
+    }
+    return kBoxShader;
+}
+
+const char* ProgramName(UiProgram program) {
+    switch (program) {
+    case UiProgram::Box:
+        return "ui box";
+    case UiProgram::Round:
+        return "ui round";
+    case UiProgram::Fill:
+        return "ui fill";
+    case UiProgram::Glyph:
+        return "ui glyph";
+    case UiProgram::Texture:
+        return "ui texture";
+    }
+    return "ui";
+}
 
 float OriginAngle(FillOrigin origin) {
     switch (origin) {
@@ -173,12 +199,18 @@ float OriginAngle(FillOrigin origin) {
     return 0.5f * kPi;
 }
 
-// +1 turns clockwise (radial) or grows from the left (horizontal), -1 the other way.
-float FillDirection(const UiQuad& q) {
+// The fill's own values for the shader: a radial fill's wedge as its two bounding rays (unit
+// vectors, anticlockwise from the first), a horizontal fill's direction (+1 from the left).
+// A clockwise radial fill runs from its origin clockwise, so its wedge starts at the far ray.
+glm::vec4 FillRays(const UiQuad& q) {
     if (q.fillMethod == FillMethod::Horizontal) {
-        return q.fillOrigin == FillOrigin::Right ? -1.0f : 1.0f;
+        return {0.0f, q.fillOrigin == FillOrigin::Right ? -1.0f : 1.0f, 0.0f, 0.0f};
     }
-    return q.fillClockwise ? 1.0f : -1.0f;
+    const float origin = OriginAngle(q.fillOrigin);
+    const float sweep = std::clamp(q.fillAmount, 0.0f, 1.0f) * 2.0f * kPi;
+    const float from = q.fillClockwise ? origin - sweep : origin;
+    const float to = from + sweep;
+    return {std::cos(from), std::sin(from), std::cos(to), std::sin(to)};
 }
 
 void Put(float*& out, const glm::vec4& v) {
@@ -213,18 +245,9 @@ std::unique_ptr<GlUiBackend> GlUiBackend::Create() {
 }
 
 bool GlUiBackend::Init() {
-    if (!gl::ContextIsRecentEnough("ui")) {
+    if (!gl::ContextIsRecentEnough("ui") || Use(UiProgram::Box, {1.0f, 1.0f}) == nullptr) {
         return false;
     }
-    program_ = gl::BuildProgram(kVertexShader, kFragmentShader, "ui");
-    if (program_ == 0) {
-        return false;
-    }
-    screenLocation_ = glGetUniformLocation(program_, "uScreen");
-    texelLocation_ = glGetUniformLocation(program_, "uTexel");
-    glUseProgram(program_);
-    glUniform1i(glGetUniformLocation(program_, "uTexture"), 0);
-
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &buffer_);
     glBindVertexArray(vao_);
@@ -242,8 +265,27 @@ bool GlUiBackend::Init() {
     const std::uint8_t white[4] = {255, 255, 255, 255};
     white_ = MakeTexture(GL_RGBA8, GL_RGBA, 1, 1, white);
     instances_.reserve(kInitialQuads * kFloatsPerQuad);
-    batches_.reserve(64);
     return true;
+}
+
+const GlUiBackend::Program* GlUiBackend::Use(UiProgram kind, glm::vec2 screen) {
+    Program& p = programs_[static_cast<int>(kind)];
+    if (p.name == 0 && !p.failed) {
+        const std::string fragment = std::string(kFragmentCommon) + FragmentBody(kind);
+        p.name = gl::BuildProgram(kVertexShader, fragment.c_str(), ProgramName(kind));
+        p.failed = p.name == 0;
+        if (!p.failed) {
+            p.screen = glGetUniformLocation(p.name, "uScreen");
+            glUseProgram(p.name);
+            glUniform1i(glGetUniformLocation(p.name, "uTexture"), 0);
+        }
+    }
+    if (p.failed) {
+        return nullptr;
+    }
+    glUseProgram(p.name);
+    glUniform2f(p.screen, screen.x, screen.y);
+    return &p;
 }
 
 GlUiBackend::~GlUiBackend() {
@@ -253,7 +295,9 @@ GlUiBackend::~GlUiBackend() {
     glDeleteTextures(1, &white_);
     glDeleteBuffers(1, &buffer_);
     glDeleteVertexArrays(1, &vao_);
-    glDeleteProgram(program_);
+    for (const Program& p : programs_) {
+        glDeleteProgram(p.name);
+    }
 }
 
 // The instance attributes start at quad `first` of the buffer (no base-instance draws in
@@ -287,42 +331,35 @@ void GlUiBackend::UploadAtlas(const FontAtlas& atlas) {
     }
 }
 
-// Packs the quads as instances and cuts them into runs that share a texture; shapes sample
-// nothing, so they join whatever run they fall in.
+std::uint32_t GlUiBackend::TextureName(const UiQuad& q) const {
+    if (q.kind == UiQuadKind::Glyph) {
+        return q.page < pages_.size() ? pages_[q.page] : 0;
+    }
+    if (q.kind == UiQuadKind::Texture) {
+        return lookup_ ? lookup_(q.texture) : 0;
+    }
+    return white_;
+}
+
+// Batches the quads (leaving out those whose texture is unknown) and packs them as
+// instances, batch after batch.
 void GlUiBackend::FillInstances(const UiDrawList& list) {
-    instances_.resize(list.quads.size() * kFloatsPerQuad);
-    batches_.clear();
+    batches_.Build(list, [this](const UiQuad& q) { return TextureName(q) != 0; });
+    const std::vector<std::uint32_t>& order = batches_.Order();
+    instances_.resize(order.size() * kFloatsPerQuad);
     float* out = instances_.data();
-    std::uint32_t written = 0;
-    for (const UiQuad& q : list.quads) {
-        std::uint32_t texture = 0;
-        if (q.kind == UiQuadKind::Glyph) {
-            texture = q.page < pages_.size() ? pages_[q.page] : 0;
-        } else if (q.kind == UiQuadKind::Texture) {
-            texture = lookup_ ? lookup_(q.texture) : 0;
-        }
-        if (q.kind != UiQuadKind::Shape && texture == 0) {
-            continue;
-        }
-        if (batches_.empty() ||
-            (texture != 0 && batches_.back().texture != 0 && batches_.back().texture != texture)) {
-            batches_.push_back({texture, written, 0});
-        } else if (texture != 0) {
-            batches_.back().texture = texture;
-        }
-        ++batches_.back().count;
+    for (const std::uint32_t index : order) {
+        const UiQuad& q = list.quads[index];
         Put(out, q.rect);
         Put(out, q.clip);
         Put(out, q.color);
         Put(out, q.outlineColor);
         Put(out, q.uv);
-        Put(out, {q.cornerRadius, q.ringThickness, q.outlineWidth, q.softness});
+        Put(out, {q.cornerRadius, q.ringThickness, q.outlineWidth, 0.0f});
         Put(out, {static_cast<float>(q.kind), static_cast<float>(q.shape),
                   static_cast<float>(q.fillMethod), q.fillAmount});
-        Put(out, {OriginAngle(q.fillOrigin), FillDirection(q), 0.0f, 0.0f});
-        ++written;
+        Put(out, q.fillMethod == FillMethod::None ? glm::vec4(0.0f) : FillRays(q));
     }
-    instances_.resize(static_cast<std::size_t>(written) * kFloatsPerQuad);
 }
 
 void GlUiBackend::Draw(const UiDrawList& list, const FontAtlas& atlas) {
@@ -332,7 +369,7 @@ void GlUiBackend::Draw(const UiDrawList& list, const FontAtlas& atlas) {
     }
     UploadAtlas(atlas);
     FillInstances(list);
-    if (batches_.empty()) {
+    if (batches_.Batches().empty()) {
         return;
     }
     const std::size_t quads = instances_.size() / kFloatsPerQuad;
@@ -353,13 +390,20 @@ void GlUiBackend::Draw(const UiDrawList& list, const FontAtlas& atlas) {
     glDisable(GL_SCISSOR_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_);
-    glUniform2f(screenLocation_, static_cast<float>(list.screen.x),
-                static_cast<float>(list.screen.y));
-    glUniform2f(texelLocation_, 1.0f / FontAtlas::kPageSize, 1.0f / FontAtlas::kPageSize);
     glActiveTexture(GL_TEXTURE0);
-    for (const Batch& b : batches_) {
-        glBindTexture(GL_TEXTURE_2D, b.texture != 0 ? b.texture : white_);
+    const glm::vec2 screen(list.screen);
+    int current = -1;
+    bool usable = false;
+    for (const UiBatch& b : batches_.Batches()) {
+        if (static_cast<int>(b.program) != current) {
+            current = static_cast<int>(b.program);
+            usable = Use(b.program, screen) != nullptr;
+        }
+        if (!usable) {
+            continue;
+        }
+        const UiQuad& first = list.quads[batches_.Order()[b.first]];
+        glBindTexture(GL_TEXTURE_2D, TextureName(first));
         PointInstances(b.first);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));
         ++drawCalls_;

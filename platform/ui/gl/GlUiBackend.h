@@ -1,18 +1,23 @@
 #pragma once
 // The OpenGL backend of the UI: draws the draw list over whatever the current framebuffer
-// holds, in one shader that draws every shape analytically (rects, rounded rects, ellipses,
-// rings, outlines, radial and horizontal fills, all with smooth edges), glyphs from the atlas
-// pages and textures. Quads are streamed as instances and drawn in as few calls as the
-// textures allow; the order of the list is kept.
+// holds. Each kind of quad has a shader of its own that does only that kind's work per pixel
+// (UiBatches): boxes and rounded boxes with their outline, ellipses and rings, shapes with a
+// radial or horizontal fill (the fill's edges are two half-planes, no angle per pixel),
+// glyphs (one texture read; soft shadows are glyphs blurred once into the atlas) and
+// textures. Clip rects cut the quads in the vertex shader, so no pixel is shaded only to be
+// thrown away. Quads are streamed as instances, batched by program and texture as far as the
+// order allows, and each batch is one draw. A program is compiled the first time a quad of
+// its kind is drawn.
 //
 // It must be made, used and destroyed with the same GL context current (3.3 core on the
-// desktop, ES 3.0 on phones; only the shader's version line differs). It leaves depth
+// desktop, ES 3.0 on phones; only the shaders' version line differs). It leaves depth
 // testing, face culling and scissoring off and premultiplied blending on; the 3D renderer
 // sets its own state each frame.
 
 #include "platform/render/Handles.h"
 #include "platform/render/Image.h"
 #include "platform/ui/UiBackend.h"
+#include "platform/ui/UiBatches.h"
 
 #include <cstdint>
 #include <functional>
@@ -23,7 +28,9 @@ namespace platform {
 
 class GlUiBackend final : public UiBackend {
 public:
-    // Null, with an error in the log, when the context is too old or the shader fails.
+    // Null, with an error in the log, when the context is too old or the box shader (the one
+    // every screen uses) fails; a shader of another kind that fails later says so once in
+    // the log and its quads are not drawn.
     static std::unique_ptr<GlUiBackend> Create();
     ~GlUiBackend() override;
     GlUiBackend(const GlUiBackend&) = delete;
@@ -35,32 +42,33 @@ public:
     void SetTextureLookup(TextureLookup lookup) { lookup_ = std::move(lookup); }
 
     void Draw(const UiDrawList& list, const FontAtlas& atlas) override;
-    int LastDrawCalls() const { return drawCalls_; }
+    int LastDrawCalls() const override { return drawCalls_; }
 
 private:
-    struct Batch {
-        std::uint32_t texture = 0;
-        std::uint32_t first = 0;
-        std::uint32_t count = 0;
+    struct Program {
+        std::uint32_t name = 0;
+        std::int32_t screen = -1;
+        bool failed = false;
     };
 
     GlUiBackend() = default;
     bool Init();
+    // The program of a kind, built on first use; null when it does not build.
+    const Program* Use(UiProgram program, glm::vec2 screen);
     void UploadAtlas(const FontAtlas& atlas);
+    std::uint32_t TextureName(const UiQuad& quad) const;
     void FillInstances(const UiDrawList& list);
     void PointInstances(std::uint32_t first);
 
-    std::uint32_t program_ = 0;
+    Program programs_[kUiProgramCount];
     std::uint32_t vao_ = 0;
     std::uint32_t buffer_ = 0;
     std::size_t capacity_ = 0; // quads the buffer holds
     std::uint32_t white_ = 0;
-    std::int32_t screenLocation_ = -1;
-    std::int32_t texelLocation_ = -1;
     std::vector<std::uint32_t> pages_;
     std::vector<std::uint32_t> pageVersions_;
     std::vector<float> instances_;
-    std::vector<Batch> batches_;
+    UiBatches batches_;
     TextureLookup lookup_;
     int drawCalls_ = 0;
 };

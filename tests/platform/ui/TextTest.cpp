@@ -251,8 +251,11 @@ TEST_F(TextLabels, ShadowGoesUnderTheText) {
     ASSERT_EQ(ui_.DrawList().quads.size(), 2u);
     const auto& shadow = ui_.DrawList().quads[0];
     const auto& text = ui_.DrawList().quads[1];
-    EXPECT_GT(shadow.softness, 0.0f);
-    EXPECT_EQ(text.softness, 0.0f);
+    // The shadow reads the glyph's soft copy, baked into the atlas: same size, softer.
+    EXPECT_NE(shadow.uv, text.uv);
+    const glm::vec2 texels = glm::vec2(platform::FontAtlas::kPageSize);
+    EXPECT_EQ(glm::round((glm::vec2(shadow.uv.z, shadow.uv.w) - glm::vec2(shadow.uv)) * texels),
+              glm::round((glm::vec2(text.uv.z, text.uv.w) - glm::vec2(text.uv)) * texels));
     EXPECT_EQ(shadow.color.x, 0.0f);
     EXPECT_EQ(shadow.rect.x - text.rect.x, 2.0f);
     EXPECT_EQ(shadow.rect.y - text.rect.y, -2.0f);

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include <algorithm>
 #include <memory>
 
@@ -157,6 +160,76 @@ TEST_F(GlUiBackendTest, RingWithHalfARadialFillFromTheTopClockwise) {
         between += g > 20 && g < 235 ? 1 : 0;
     }
     EXPECT_GE(between, 1);
+}
+
+struct RadialCase {
+    const char* origin;
+    bool clockwise;
+    float amount;
+    float originDegrees; // where the fill starts, anticlockwise from the right
+};
+
+class GlRadialFillTest : public GlUiBackendTest, public testing::WithParamInterface<RadialCase> {};
+
+// The fill's wedge, read at the middle of the ring every 15 degrees (away from its two edges):
+// more or less than half a turn, either way round, from any side.
+TEST_P(GlRadialFillTest, FillsTheWedgeFromItsOriginTheWayItTurns) {
+    const RadialCase& c = GetParam();
+    const std::string scene = std::string(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Backdrop", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0, 0],
+        "anchorMax": [1, 1, 0], "sizeDelta": [0, 0, 0]}}, {"type": "Image", "fields": {"color": [0, 0, 0]}}]},
+    {"name": "Timer", "components": [
+        {"type": "UiRect", "fields": {"anchoredPosition": [200, 0, 0], "sizeDelta": [200, 200, 0]}},
+        {"type": "Image", "fields": {"shape": "RING", "ringThickness": 24, "color": [0.24, 1, 0.56],
+            "fillMethod": "RADIAL", "fillAmount": )") + std::to_string(c.amount) +
+                              R"(, "fillOrigin": ")" + c.origin + R"(", "fillClockwise": )" +
+                              (c.clockwise ? "true" : "false") + "}}]}]}]}";
+    const Image image = Draw(scene.c_str());
+    for (int step = 0; step < 24; ++step) {
+        const float degrees = 15.0f * static_cast<float>(step) + 7.5f;
+        // How far along the fill's own way round this point is, in turns.
+        float along = (c.clockwise ? c.originDegrees - degrees : degrees - c.originDegrees) / 360.0f;
+        along -= std::floor(along);
+        if (std::abs(along - c.amount) < 0.03f || along < 0.03f || along > 0.97f) {
+            continue; // too near an edge of the wedge
+        }
+        const float a = glm::radians(degrees);
+        const int x = 445 + static_cast<int>(std::lround(55.0f * std::cos(a)));
+        const int y = 240 + static_cast<int>(std::lround(55.0f * std::sin(a)));
+        const bool filled = At(image, x, y).y > 128;
+        EXPECT_EQ(filled, along < c.amount) << c.origin << " at " << degrees << " degrees";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Wedges, GlRadialFillTest,
+                         testing::Values(RadialCase{"TOP", true, 0.5f, 90.0f},
+                                         RadialCase{"RIGHT", false, 0.75f, 0.0f},
+                                         RadialCase{"BOTTOM", true, 0.25f, 270.0f},
+                                         RadialCase{"LEFT", false, 0.9f, 180.0f},
+                                         RadialCase{"TOP", false, 0.1f, 90.0f}));
+
+// A soft shadow is the glyph blurred once into the atlas and drawn offset under the text:
+// darker than the backdrop below and right of the letters, fading out without a hard edge.
+TEST_F(GlUiBackendTest, SoftShadowsUnderTextFadeOut) {
+    const char* scene = R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Backdrop", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0, 0],
+        "anchorMax": [1, 1, 0], "sizeDelta": [0, 0, 0]}}, {"type": "Image", "fields": {"color": [0.5, 0.5, 0.5]}}]},
+    {"name": "Title", "components": [
+        {"type": "UiRect", "fields": {"sizeDelta": [600, 200, 0]}},
+        {"type": "Text", "fields": {"text": "I", "fontSize": 120, "bold": true, "shadow": true,
+                                     "alignment": "MIDDLE_CENTER"}}]}]}]})";
+    const Image image = Draw(scene);
+    int shades = 0;
+    int darkest = 255;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            const int r = At(image, x, y).x;
+            darkest = std::min(darkest, r);
+            shades += (r > darkest + 4 && r < 124) ? 1 : 0;
+        }
+    }
+    EXPECT_LT(darkest, 100) << "the shadow darkens the grey backdrop";
+    EXPECT_GT(shades, 20) << "through in-between shades, as a blur does";
 }
 
 } // namespace
