@@ -131,20 +131,20 @@ void MYSpawnManager::Describe(platform::TypeBuilder<MYSpawnManager>& t) {
     t.Field("NewBest", &MYSpawnManager::NewBest);
     t.Field("BestGamePlay", &MYSpawnManager::BestGamePlay);
 
-    t.Field("t1t0", &MYSpawnManager::t1t0);
-    t.Field("t1t1", &MYSpawnManager::t1t1);
-    t.Field("t1t2", &MYSpawnManager::t1t2);
-    t.Field("t1t3", &MYSpawnManager::t1t3);
-    t.Field("t2t0", &MYSpawnManager::t2t0);
-    t.Field("t2t1", &MYSpawnManager::t2t1);
-    t.Field("t2t2", &MYSpawnManager::t2t2);
-    t.Field("t3t0", &MYSpawnManager::t3t0);
-    t.Field("t3t1", &MYSpawnManager::t3t1);
-    t.Field("t3t2", &MYSpawnManager::t3t2);
-    t.Field("t3t3", &MYSpawnManager::t3t3);
-    t.Field("t3t4", &MYSpawnManager::t3t4);
-    t.Field("t3t5", &MYSpawnManager::t3t5);
-    t.Field("t3t6", &MYSpawnManager::t3t6);
+    t.TemplateWith<MYTunnel>("t1t0", &MYSpawnManager::t1t0);
+    t.TemplateWith<MYTunnel>("t1t1", &MYSpawnManager::t1t1);
+    t.TemplateWith<MYTunnel>("t1t2", &MYSpawnManager::t1t2);
+    t.TemplateWith<MYTunnel>("t1t3", &MYSpawnManager::t1t3);
+    t.TemplateWith<MYTunnel>("t2t0", &MYSpawnManager::t2t0);
+    t.TemplateWith<MYTunnel>("t2t1", &MYSpawnManager::t2t1);
+    t.TemplateWith<MYTunnel>("t2t2", &MYSpawnManager::t2t2);
+    t.TemplateWith<MYTunnel>("t3t0", &MYSpawnManager::t3t0);
+    t.TemplateWith<MYTunnel>("t3t1", &MYSpawnManager::t3t1);
+    t.TemplateWith<MYTunnel>("t3t2", &MYSpawnManager::t3t2);
+    t.TemplateWith<MYTunnel>("t3t3", &MYSpawnManager::t3t3);
+    t.TemplateWith<MYTunnel>("t3t4", &MYSpawnManager::t3t4);
+    t.TemplateWith<MYTunnel>("t3t5", &MYSpawnManager::t3t5);
+    t.TemplateWith<MYTunnel>("t3t6", &MYSpawnManager::t3t6);
     t.Field("lastTunnelPosition", &MYSpawnManager::lastTunnelPosition);
     t.Field("currTheme", &MYSpawnManager::currTheme);
     t.Field("power2", &MYSpawnManager::power2);
@@ -315,6 +315,7 @@ void MYSpawnManager::Restart() {
     currScoreInt = 0;
     platform::Time::setTimeScale(1.0f);
     gameOver = false;
+    missingReported_.clear();
     ShowRunBest();
 
     if (player) {
@@ -447,11 +448,23 @@ void MYSpawnManager::DropPowerUp(float z) {
     const glm::vec2 point = kPoints[platform::Random::Shared().Range(0, 6)];
     slowCounter = kPowerUpWait;
     if (!power2 || power2.tmpl->root == nullptr) {
-        platform::Log::Warning("MYSpawnManager: no power-up template (power2); none dropped");
+        WarnMissingTemplate(gameObject().Name(), "power2",
+                            "MYSpawnManager: no power-up template (power2); none dropped");
         return;
     }
     platform::Instantiate(power2, glm::vec3(point.x, point.y, z),
                           power2.tmpl->root->transform().Rotation());
+}
+
+void MYSpawnManager::WarnMissingTemplate(std::string_view owner, std::string_view field,
+                                         std::string_view text) {
+    for (const auto& [reportedOwner, reportedField] : missingReported_) {
+        if (reportedOwner == owner && reportedField == field) {
+            return;
+        }
+    }
+    missingReported_.emplace_back(owner, field);
+    platform::Log::Warning(std::string(text) + " (said once per run)");
 }
 
 void MYSpawnManager::Pause() {

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -181,6 +183,10 @@ public:
     // new best of the mode and sends it to "GamePlayGlobal".
     void SetHighScores();
 
+    // A template field left empty is met at every laying of its piece; the warning `text`
+    // about field `field` of object `owner` is logged once per owner and field in a run.
+    void WarnMissingTemplate(std::string_view owner, std::string_view field, std::string_view text);
+
 private:
     // When the side was switched: places the tutorial hint and plays it.
     void HintCheck();
@@ -205,4 +211,7 @@ private:
     MyCountDown* CountDown() const;
     // The in-run music, held by the countdown on the player; null without one.
     platform::AudioSource* GameMusic() const;
+
+    // Owner and field of every missing template already reported in this run.
+    std::vector<std::pair<std::string, std::string>> missingReported_;
 };

@@ -13,6 +13,8 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -22,22 +24,16 @@ constexpr std::string_view kNotAPart = "1";
 constexpr std::string_view kColliders = "Obsticle Colliders";
 constexpr float kTurnDegrees = 90.0f;
 
-// Whether a template can be copied; a missing one gets a log line.
-bool Usable(const platform::TemplateRef& tmpl, const char* what) {
-    if (!tmpl || tmpl.tmpl->root == nullptr) {
-        platform::Log::Warning(std::string("MYTunnel: no ") + what + " template; none is laid");
-        return false;
+// The described name of the component's template field at `member`, for log lines.
+std::string_view FieldName(const platform::Component& owner, const platform::TemplateRef* member) {
+    std::vector<const platform::FieldDesc*> fields;
+    owner.Type().AllFields(fields);
+    for (const platform::FieldDesc* field : fields) {
+        if (field->address(const_cast<platform::Component&>(owner)) == member) {
+            return field->name;
+        }
     }
-    return true;
-}
-
-// A copy of a template at the template's own placement; null (with a log line) without one.
-platform::GameObject* CopyAtOwnPlacement(const platform::TemplateRef& tmpl, const char* what) {
-    if (!Usable(tmpl, what)) {
-        return nullptr;
-    }
-    const platform::Transform& own = tmpl.tmpl->root->transform();
-    return platform::Instantiate(tmpl, own.Position(), own.Rotation());
+    return "template field";
 }
 
 // Marks every moving part of an obstacle as turned or not; the collider group and the
@@ -135,32 +131,59 @@ void MYTunnel::Update() {
     }
 }
 
-platform::TemplateRef MYTunnel::ChooseObstacle(int32_t theme, float pieceZ) const {
+const platform::TemplateRef* MYTunnel::ChooseObstacle(int32_t theme, float pieceZ) const {
     platform::Random& random = platform::Random::Shared();
     switch (theme) {
     case 0: {
         const platform::TemplateRef* choices[] = {&t1ob0, &t1ob1, &t1ob2, &t1ob3, &t1ob4, &t1ob5};
-        return *choices[random.Range(0, 5)];
+        return choices[random.Range(0, 5)];
     }
     case 1: {
         const platform::TemplateRef* choices[] = {&t2ob0, &t2ob1, &t2ob2, &t2ob3, &t2ob4};
-        return *choices[random.Range(0, 4)];
+        return choices[random.Range(0, 4)];
     }
     case 2: {
         if (pieceZ == 0.0f) {
-            return t3ob5;
+            return &t3ob5;
         }
         const platform::TemplateRef* choices[] = {&t3ob0, &t3ob1, &t3ob2, &t3ob3, &t3ob4};
-        return *choices[random.Range(0, 4)];
+        return choices[random.Range(0, 4)];
     }
     default:
-        return {};
+        return nullptr;
     }
 }
 
-platform::TemplateRef MYTunnel::ChooseMine() const {
+const platform::TemplateRef* MYTunnel::ChooseMine() const {
     const platform::TemplateRef* choices[] = {&mine0, &mine1, &mine2};
-    return *choices[platform::Random::Shared().Range(0, 2)];
+    return choices[platform::Random::Shared().Range(0, 2)];
+}
+
+bool MYTunnel::Usable(const platform::TemplateRef& field, const Component& owner,
+                      const char* what) const {
+    if (field && field.tmpl->root != nullptr) {
+        return true;
+    }
+    const std::string_view name = FieldName(owner, &field);
+    const std::string text = "MYTunnel: no " + std::string(what) + " template in " +
+                             owner.gameObject().Name() + "'s " + std::string(name) +
+                             "; none is laid";
+    MYSpawnManager* controller = gamePlay ? gamePlay->GetComponent<MYSpawnManager>() : nullptr;
+    if (controller != nullptr) {
+        controller->WarnMissingTemplate(owner.gameObject().Name(), name, text);
+    } else {
+        platform::Log::Warning(text);
+    }
+    return false;
+}
+
+platform::GameObject* MYTunnel::CopyAtOwnPlacement(const platform::TemplateRef* field,
+                                                   const char* what) const {
+    if (field == nullptr || !Usable(*field, *this, what)) {
+        return nullptr;
+    }
+    const platform::Transform& own = field->tmpl->root->transform();
+    return platform::Instantiate(*field, own.Position(), own.Rotation());
 }
 
 void MYTunnel::FillWithObstacle(const platform::TemplateRef& shade) {
@@ -174,7 +197,8 @@ void MYTunnel::FillWithObstacle(const platform::TemplateRef& shade) {
 }
 
 void MYTunnel::AddCurtain(const platform::TemplateRef& shade) {
-    if (!Usable(shade, "curtain")) {
+    MYSpawnManager* controller = gamePlay ? gamePlay->GetComponent<MYSpawnManager>() : nullptr;
+    if (controller == nullptr || !Usable(shade, *controller, "curtain")) {
         return;
     }
     platform::Transform& piece = transform();
@@ -200,7 +224,7 @@ void MYTunnel::AddCurtain(const platform::TemplateRef& shade) {
 
 platform::GameObject* MYTunnel::LayObstacle() {
     const float pieceZ = transform().Position().z;
-    const platform::TemplateRef chosen = ChooseObstacle(currTheme, pieceZ);
+    const platform::TemplateRef* chosen = ChooseObstacle(currTheme, pieceZ);
     if (currTheme < 0 || currTheme > 2) {
         platform::Log::Warning("MYTunnel: theme " + std::to_string(currTheme) +
                                " has no obstacles; the piece gets none");

@@ -69,11 +69,11 @@ public:
     // Removal once more than 35 units behind the ship, and the curtain's fade.
     void Update() override;
 
-    // The obstacle template for a theme and piece z (one draw, or none for theme 2 at z 0
-    // and for an unknown theme); empty for an unknown theme.
-    platform::TemplateRef ChooseObstacle(int32_t theme, float pieceZ) const;
-    // One of the three mine templates, by one draw.
-    platform::TemplateRef ChooseMine() const;
+    // The obstacle field for a theme and piece z (one draw, or none for theme 2 at z 0);
+    // null for an unknown theme.
+    const platform::TemplateRef* ChooseObstacle(int32_t theme, float pieceZ) const;
+    // One of the three mine fields, by one draw.
+    const platform::TemplateRef* ChooseMine() const;
 
 private:
     // Survival and Pro: curtain, obstacle, raise, attachment and the turn.
@@ -89,6 +89,13 @@ private:
     void FillWithMines();
     // Raises a "T2TH2" piece by 5 in y.
     void RaiseIfTagged();
+    // Whether the template in `field` of `owner` can be copied; an empty one is reported
+    // (once per owner and field in a run, by the controller) as `what`.
+    bool Usable(const platform::TemplateRef& field, const Component& owner, const char* what) const;
+    // A copy of one of this piece's templates at the template's own placement; null when
+    // the field is empty.
+    platform::GameObject* CopyAtOwnPlacement(const platform::TemplateRef* field,
+                                             const char* what) const;
 
     platform::Ref<MYPlayerScript> ship_;
     platform::Ref<platform::MeshRenderer> curtainRenderer_;

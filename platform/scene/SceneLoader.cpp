@@ -342,7 +342,9 @@ bool FileBuilder::SetFields(std::string& error) {
                 }
                 std::string why;
                 JsonValue value(it.value());
-                if (!field->ops->fromData(field->address(c), value, *this, why)) {
+                void* address = field->address(c);
+                if (!field->ops->fromData(address, value, *this, why) ||
+                    (field->check && !field->check(address, why))) {
                     error = Fail(node.path, where + ": " + why);
                     return false;
                 }

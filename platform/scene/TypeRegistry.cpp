@@ -1,6 +1,8 @@
 #include "platform/scene/TypeRegistry.h"
 
 #include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
+#include "platform/scene/Template.h"
 
 namespace platform {
 
@@ -52,6 +54,19 @@ bool TypeInfo::IsA(const TypeInfo& other) const {
             return true;
         }
     }
+    return false;
+}
+
+bool RootCarries(const TemplateRef& tmpl, const TypeInfo& type, std::string& why) {
+    if (!tmpl || tmpl.tmpl->root == nullptr) {
+        return true;
+    }
+    for (const auto& component : tmpl.tmpl->root->Components()) {
+        if (type.isInstance(*component)) {
+            return true;
+        }
+    }
+    why = "template " + QuoteText(tmpl.tmpl->name) + " has no " + type.name + " component";
     return false;
 }
 

@@ -30,6 +30,9 @@ struct FieldDesc {
     const FieldOps* ops = nullptr;
     // Address of the field inside a component of the described type.
     std::function<void*(Component&)> address;
+    // Optional: what a value read from a scene file must also satisfy (see TemplateWith);
+    // false with the reason fails the file.
+    std::function<bool(const void* field, std::string& why)> check;
 };
 
 struct StaticDesc {
@@ -64,15 +67,31 @@ struct TypeInfo {
 };
 
 template <class T> struct TypeSlot { static inline TypeInfo* info = nullptr; };
+template <class T> const TypeInfo& TypeOf();
+// True when the template (if any) has a component of the type on its root; else false with
+// the reason.
+bool RootCarries(const TemplateRef& tmpl, const TypeInfo& type, std::string& why);
 
 template <class T> class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
     template <class F> TypeBuilder& Field(std::string name, F T::*member) {
-        info_.fields.push_back({std::move(name), &FieldOpsFor<F>(), [member](Component& c) {
-                                    return static_cast<void*>(&(static_cast<T&>(c).*member));
-                                }});
+        info_.fields.push_back(
+            {std::move(name),
+             &FieldOpsFor<F>(),
+             [member](Component& c) { return static_cast<void*>(&(static_cast<T&>(c).*member)); },
+             {}});
+        return *this;
+    }
+    // A template field whose template's root must carry a component of type C (e.g. the
+    // pieces the session controller lays must be tunnel pieces): a scene file naming a
+    // template without one fails to load. No template (null) is allowed.
+    template <class C> TypeBuilder& TemplateWith(std::string name, TemplateRef T::*member) {
+        Field(std::move(name), member);
+        info_.fields.back().check = [](const void* field, std::string& why) {
+            return RootCarries(*static_cast<const TemplateRef*>(field), TypeOf<C>(), why);
+        };
         return *this;
     }
     template <class F> TypeBuilder& Static(std::string name, F* address) {

@@ -9,6 +9,7 @@
 #include "platform/audio/null/NullAudio.h"
 #include "platform/input/Input.h"
 #include "platform/input/scripted/ScriptedInput.h"
+#include "platform/log/Log.h"
 #include "platform/random/Random.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/Template.h"
@@ -72,17 +73,24 @@ protected:
                           PieceFields() + "}]}");
             controllerFields += std::string("\"") + name + "\": \"" + name + "\", ";
         }
-        const std::string scene = R"({"objects": [
+        world = std::make_unique<platform::World>();
+        std::string error;
+        ASSERT_TRUE(loader.BuildSceneText(
+            *world,
+            Scene(controllerFields + R"("power2": "Power", "blackShadePrefabRef": "Curtain")"),
+            "streaming scene", error))
+            << error;
+        Frames(1); // the controller starts (and switches the ship off)
+    }
+
+    // The streaming scene with the given fields of the controller.
+    static std::string Scene(const std::string& controllerFields) {
+        return R"({"objects": [
           {"name": "GamePlay", "components": [{"type": "MYSpawnManager", "fields": {)" +
-                                  controllerFields +
-                                  R"("power2": "Power", "blackShadePrefabRef": "Curtain"}}]},
+               controllerFields + R"(}}]},
           {"name": "Player", "components": [{"type": "Rigidbody"},
             {"type": "MYPlayerScript", "enabled": false, "fields": {
               "currentController": "KEYBOARD", "spawnManager": "GamePlay"}}]}]})";
-        world = std::make_unique<platform::World>();
-        std::string error;
-        ASSERT_TRUE(loader.BuildSceneText(*world, scene, "streaming scene", error)) << error;
-        Frames(1); // the controller starts (and switches the ship off)
     }
 
     void TearDown() override {
@@ -425,6 +433,65 @@ TEST_F(TunnelStreamingTest, RebuildKeepsThemeAndCountersAndClearsTheOldTrack) {
         EXPECT_FALSE(piece) << "the old pieces are gone";
     }
     EXPECT_EQ(LiveCount(), 3);
+}
+
+// A piece without MYTunnel would never ask for the next one and the tunnel would end
+// silently: the scene naming it as a piece does not load.
+TEST_F(TunnelStreamingTest, APieceTemplateWithoutMYTunnelFailsTheSceneWithOneLine) {
+    world.reset();
+    world = std::make_unique<platform::World>();
+    std::string error;
+    EXPECT_FALSE(loader.BuildSceneText(*world, Scene(R"("t1t0": "t1t0", "t2t1": "Power")"),
+                                       "streaming scene", error));
+    EXPECT_EQ(error, "streaming scene: GamePlay: MYSpawnManager.t2t1: template \"Power\" has no "
+                     "MYTunnel component");
+}
+
+// Pieces whose templates leave every obstacle field empty, on a controller without curtain
+// or power-up templates: each missing template is said once per run, not at every laying.
+TEST_F(TunnelStreamingTest, AMissingTemplateIsLoggedOncePerTemplateAndFieldInARun) {
+    Add("Bare", R"({"name": "Bare", "components": [{"type": "MYTunnel"}]})");
+    std::string fields;
+    for (const char* name : kPieceNames) {
+        fields += std::string("\"") + name + "\": \"Bare\", ";
+    }
+    world.reset();
+    world = std::make_unique<platform::World>();
+    std::string error;
+    ASSERT_TRUE(loader.BuildSceneText(*world, Scene(fields + R"("power2": null)"),
+                                      "streaming scene", error))
+        << error;
+    Frames(1);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        platform::LogCapture capture;
+        StartRun();
+        Frames(1);
+        for (int i = 0; i < 40; ++i) {
+            MYSpawnManager::currScoreInt = 5000;
+            LayOne();
+        }
+        std::map<std::string, int> lines;
+        for (const auto& line : capture.Lines()) {
+            if (line.level == platform::LogLevel::Warning) {
+                ++lines[line.text];
+            }
+        }
+        int curtain = 0;
+        int obstacle = 0;
+        int power = 0;
+        for (const auto& [text, count] : lines) {
+            EXPECT_EQ(count, 1) << text;
+            curtain += text.find("curtain template in GamePlay's blackShadePrefabRef") !=
+                       std::string::npos;
+            obstacle += text.find("obstacle template in Bare's t1ob") != std::string::npos;
+            power += text.find("power-up template (power2)") != std::string::npos;
+        }
+        EXPECT_EQ(curtain, 1);
+        EXPECT_GE(obstacle, 1);
+        EXPECT_LE(obstacle, 6) << "theme 0 has six obstacle fields";
+        EXPECT_EQ(power, 1);
+    }
 }
 
 } // namespace
