@@ -40,7 +40,9 @@ void MyCountDown::ReStart() {
 }
 
 void MyCountDown::Update() {
-    if (!countDown) {
+    // Paused (time scale 0) nothing here acts: the ready/go window would otherwise restart
+    // its sound and stop the pause menu's music on every paused frame.
+    if (!countDown || platform::Time::timeScale() == 0.0f) {
         return;
     }
     startTimer += platform::Time::deltaTime();

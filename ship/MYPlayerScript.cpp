@@ -780,6 +780,12 @@ void MYPlayerScript::OnTriggerEnter(platform::Collider& other) {
     }
     if (MYSpawnManager::sfx) {
         if (platform::AudioSource* music = GameMusic()) {
+            // The volume to go back to is the scene's, not the lowered one of a power-up
+            // picked up less than 0.7 s ago.
+            if (!musicLowered_) {
+                musicVolumeBefore_ = music->volume;
+                musicLowered_ = true;
+            }
             music->SetVolume(0.5f);
         }
         if (platform::AudioSource* sound = PowerUPSFX.Get()) {
@@ -796,8 +802,12 @@ void MYPlayerScript::OnTriggerEnter(platform::Collider& other) {
 }
 
 void MYPlayerScript::GameVolumeNormal() {
+    if (!musicLowered_) {
+        return;
+    }
+    musicLowered_ = false;
     if (platform::AudioSource* music = GameMusic()) {
-        music->SetVolume(1.0f);
+        music->SetVolume(musicVolumeBefore_);
     }
 }
 
@@ -812,6 +822,9 @@ void MYPlayerScript::Restart() {
     speedIncrement = 100.0f;
     slowDownTimer = kSlowDownSeconds;
     initialSpeed = kRunStartSpeed;
+    // The last run's game over may still have the menu music due; it must not play over
+    // this run.
+    CancelInvoke("PlayMenuMusic");
 
     StopOffer();
     if (resumeRoutine_.Valid()) {

@@ -176,6 +176,9 @@ private:
     platform::Ref<platform::SphereCollider> sphere_;
     // The crash object's z when it was hit, for a crash effect after it is gone.
     float collisionZ_ = 0.0f;
+    // The in-run music's volume before a power-up lowered it, while lowered.
+    float musicVolumeBefore_ = 1.0f;
+    bool musicLowered_ = false;
     platform::Ref<platform::GameObject> collisionObject_;
     platform::RoutineHandle resumeRoutine_;
 };

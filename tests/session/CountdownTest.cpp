@@ -132,6 +132,23 @@ TEST_F(CountdownTest, PauseHoldsTheCountdownAndTheHint) {
     EXPECT_NEAR(RunAndWatch().endAt, 6.0f - timer, 2 * kFrame);
 }
 
+// Paused inside the ready/go window (2.5 to 3.7 s) the countdown does nothing: the pause
+// menu's music keeps playing and ready/go is not restarted on each paused frame.
+TEST_F(CountdownTest, PauseInTheReadyGoWindowKeepsThePauseMenusMusic) {
+    store.SetString("MenuMusicB", "True");
+    store.SetString("SoundEffectsB", "True");
+    Build();
+    Controller().SurvivalMode();
+    Frames(180); // 3 s: in the window
+    ASSERT_GT(Countdown().StartTimer(), MyCountDown::kHintEnd);
+    ASSERT_LT(Countdown().StartTimer(), MyCountDown::kReadyAt);
+    Controller().Pause();
+    TakeSounds();
+    Frames(120);
+    EXPECT_TRUE(Sound("Menu").isPlaying());
+    EXPECT_EQ(TakeSounds(), Strings{});
+}
+
 TEST_F(CountdownTest, ReadyAndGoDisplaysGetTheirScaleBack) {
     Build();
     Object("ReadyMenu").transform().SetLocalScale({0.3f, 0.3f, 1.0f});

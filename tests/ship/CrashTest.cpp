@@ -230,6 +230,22 @@ TEST_F(Crash, GameOverSoundsFollowTheSwitches) {
     EXPECT_TRUE(manager->gameOver);
 }
 
+// The menu music is due 2 s after a game over; a run started before then cancels it, so the
+// two tunes never play together through the next run.
+TEST_F(Crash, ARunStartedBeforeTheMenuMusicIsDueCancelsIt) {
+    MYSpawnManager::music = true;
+    Hit(Obstacle("Wall", 60));
+    ship->OnGameOver();
+    Frames(60);
+    audio.ClearRecorded();
+    // The session's run start: ship Restart, then SetShip.
+    ship->Restart();
+    ship->SetShip(0);
+    Frames(180);
+    EXPECT_EQ(Recorded("play menu"), 0);
+    EXPECT_FALSE(ship->IsInvoking("PlayMenuMusic"));
+}
+
 TEST_F(Crash, FlyingIntoADeadlyWallOpensTheOffer) {
     platform::GameObject* wall = world.CreateObject("T1O3");
     wall->SetTag("MyFinish");

@@ -194,6 +194,24 @@ TEST_F(Speed, PowerUpDucksTheMusicOnlyWithSoundEffectsOn) {
     }
 }
 
+// "Back up" is the music's own volume, not full volume; a second power-up while the music
+// is still lowered must not make the lowered volume the one to go back to.
+TEST_F(Speed, PowerUpPutsTheMusicBackToItsOwnVolume) {
+    MYSpawnManager::sfx = true;
+    platform::AudioSource* music = Sound("Game");
+    music->SetVolume(0.6f);
+    ship->OnTriggerEnter(*PowerUp());
+    EXPECT_FLOAT_EQ(music->volume, 0.5f);
+    Frames(45);
+    EXPECT_FLOAT_EQ(music->volume, 0.6f);
+
+    ship->OnTriggerEnter(*PowerUp());
+    Frames(20);
+    ship->OnTriggerEnter(*PowerUp());
+    Frames(60);
+    EXPECT_FLOAT_EQ(music->volume, 0.6f);
+}
+
 TEST_F(Speed, OnlyLayer14CountsAsAPowerUp) {
     platform::Collider* other = PowerUp(13);
     ship->OnTriggerEnter(*other);
