@@ -52,6 +52,7 @@ std::string UsageText() {
            "                         to analytics.jsonl)\n"
            "  --offline              game-services sign-in fails, as without network\n"
            "  --no-share-app         the share target app counts as not installed\n"
+           "  --autoplay             the ship flies itself round the obstacles\n"
            "  --fullscreen           start in full screen (F11 switches)\n"
            "  --windowed             start in a window (the default)\n"
            "  --size WxH             window size in screen units\n"
@@ -105,6 +106,8 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
             o.offline = true;
         } else if (arg == "--no-share-app") {
             o.noShareApp = true;
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
         } else if (arg == "--script") {
             if (!value(v)) {
                 return false;

@@ -22,6 +22,7 @@ struct RuntimeOptions {
     bool noAnalytics = false; // the analytics service's dependency check fails: nothing is sent
     bool offline = false;    // game-services sign-in fails
     bool noShareApp = false; // the share sheet's target app is absent
+    bool autoplay = false;    // the ship's autopilot flies it round the obstacles
     // The desktop window.
     bool fullscreen = false;
     int windowWidth = 1280;

@@ -30,6 +30,7 @@
 #include "promo/PromoTypes.h"
 #include "session/SessionTypes.h"
 #include "session/SmoothEdges.h"
+#include "ship/Autopilot.h"
 #include "ship/ShipTypes.h"
 #include "shop/ShopTypes.h"
 #include "social/SocialTypes.h"
@@ -217,6 +218,9 @@ bool Runtime::Start(std::string& error) {
     GoogleMobileAdsDemoScript::SetDocumentAddresses(
         options_.promoUrlGiven ? options_.promoUrl : platform::build::kPromoDocumentUrl,
         options_.versionUrlGiven ? options_.versionUrl : platform::build::kVersionDocumentUrl);
+    if (options_.autoplay) {
+        Autopilot::engaged = true;
+    }
 
     loader_ = std::make_unique<platform::SceneLoader>(
         options_.assets.empty() ? DefaultAssetsFolder() : options_.assets);

@@ -1,6 +1,7 @@
 #include "ship/ShipTypes.h"
 
 #include "platform/scene/TypeRegistry.h"
+#include "ship/Autopilot.h"
 #include "ship/CameraRig.h"
 #include "ship/CrashFeel.h"
 #include "ship/JoystickView.h"
@@ -30,4 +31,5 @@ void RegisterShipTypes(platform::TypeRegistry& registry) {
     registry.Register<CrashFeel>("CrashFeel");
     registry.Register<SpeedStreaks>("SpeedStreaks");
     registry.Register<JoystickView>("JoystickView");
+    registry.Register<Autopilot>("Autopilot");
 }

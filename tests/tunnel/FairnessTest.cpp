@@ -15,10 +15,13 @@
 #include "TunnelFixture.h"
 
 #include "app/Runtime.h"
+#include "common/AutopilotScope.h"
 #include "platform/physics/Physics.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneLoader.h"
+#include "ship/Autopilot.h"
+#include "ship/MYPlayerScript.h"
 #include "tunnel/MYObsticleRandomDoor.h"
 #include "tunnel/MYObsticleScript.h"
 
@@ -31,6 +34,7 @@
 #include <string>
 #include <vector>
 
+using namespace autopilot;
 using platform::GameObject;
 using tunnel_testing::TunnelFixture;
 using Dir = MYObsticleScript::PartDirection;
@@ -38,16 +42,9 @@ using Rot = MYObsticleScript::PartRotation;
 
 namespace {
 
-// The ship's collider and the flight bounds of the Game scene.
-constexpr float kShipRadius = 0.8f;
-constexpr float kBound = 6.0f;
-constexpr float kGridStep = 0.25f;
 // A piece laid at z 0 puts its obstacle here; the stand-in ship at z 0 is within every part's
 // trigger distance, so parts move from their first frame.
 constexpr float kObstacleZ = 32.3f;
-constexpr int kDeadlyLayer = 15;
-constexpr uint32_t kDeadlyMask = 1u << kDeadlyLayer;
-constexpr const char* kDeadlyTag = "MyFinish";
 constexpr float kSpeeds[] = {300.0f, 1500.0f, 6000.0f};
 constexpr float kSampleSeconds[] = {0.0f, 0.25f, 0.5f, 1.0f, 2.0f, 4.0f};
 
@@ -144,101 +141,6 @@ std::string Describe(const std::vector<PartChoice>& choice) {
     return text.str();
 }
 
-// Whether a collider of `owner` can be deadly: the layer and the tag.
-bool IsDeadlyObject(const GameObject& owner) {
-    return owner.Layer() == kDeadlyLayer && owner.CompareTag(kDeadlyTag);
-}
-
-// Adds the world z of each deadly collider of `owner` that takes part in contacts now (once
-// per distinct z): the planes where the ship, passing along z, comes closest to them.
-void CollectOwnDeadlyZ(const GameObject& owner, std::vector<float>& out) {
-    if (!IsDeadlyObject(owner)) {
-        return;
-    }
-    for (const auto& component : owner.Components()) {
-        auto* collider = dynamic_cast<platform::Collider*>(component.get());
-        if (collider == nullptr || !collider->IsActiveAndEnabled() || collider->isTrigger) {
-            continue;
-        }
-        const float z = collider->transform().TransformPoint(collider->center).z;
-        const bool known = std::any_of(out.begin(), out.end(),
-                                       [&](float seen) { return std::abs(seen - z) < 1.0e-3f; });
-        if (!known) {
-            out.push_back(z);
-        }
-    }
-}
-
-// The same for every object under `root`.
-void CollectDeadlyZ(const GameObject& root, std::vector<float>& out) {
-    CollectOwnDeadlyZ(root, out);
-    for (platform::Transform* child : root.transform().Children()) {
-        CollectDeadlyZ(child->gameObject(), out);
-    }
-}
-
-// Whether a sphere at `centre` touches a deadly collider, asked of the physics world: what
-// the sphere touches on the deadly layer, then the tags of that. (One overlap query: a
-// CheckSphere first would cost a second pass for every blocked position, and most positions
-// the search tries are blocked.)
-bool TouchesDeadly(const glm::vec3& centre, float radius, std::vector<platform::Collider*>& found) {
-    platform::Physics::OverlapSphere(centre, radius, found, kDeadlyMask);
-    return std::any_of(found.begin(), found.end(), [](const platform::Collider* c) {
-        return c->gameObject().CompareTag(kDeadlyTag);
-    });
-}
-
-// Whether a ship sphere at (x, y) touches nothing deadly at any of the planes.
-bool FreeAt(float x, float y, const std::vector<float>& planes, float radius,
-            std::vector<platform::Collider*>& found) {
-    return std::none_of(planes.begin(), planes.end(),
-                        [&](float z) { return TouchesDeadly(glm::vec3(x, y, z), radius, found); });
-}
-
-// The steps of the grid from one of its points, nearest first (ties in a fixed order), far
-// enough to cover the whole flight area from any point of it.
-const std::vector<glm::ivec2>& GridRings() {
-    static const std::vector<glm::ivec2> rings = [] {
-        const int span = static_cast<int>(std::lround(2.0f * kBound / kGridStep));
-        std::vector<glm::ivec2> steps;
-        for (int i = -span; i <= span; ++i) {
-            for (int j = -span; j <= span; ++j) {
-                steps.emplace_back(i, j);
-            }
-        }
-        std::stable_sort(steps.begin(), steps.end(), [](const glm::ivec2& a, const glm::ivec2& b) {
-            return a.x * a.x + a.y * a.y < b.x * b.x + b.y * b.y;
-        });
-        return steps;
-    }();
-    return rings;
-}
-
-// The grid position inside the bounds nearest to `from` (to within a grid step) where a
-// sphere of `radius` touches nothing deadly at the planes; the search spreads out from the
-// grid point nearest to `from` and ends at the first free one. False when none is free.
-bool FindFreePosition(const std::vector<float>& planes, glm::vec2 from, float radius,
-                      glm::vec2& free) {
-    std::vector<platform::Collider*> found;
-    found.reserve(16);
-    const int span = static_cast<int>(std::lround(2.0f * kBound / kGridStep));
-    const glm::ivec2 start(static_cast<int>(std::lround((from.x + kBound) / kGridStep)),
-                           static_cast<int>(std::lround((from.y + kBound) / kGridStep)));
-    for (const glm::ivec2& step : GridRings()) {
-        const glm::ivec2 cell = start + step;
-        if (cell.x < 0 || cell.y < 0 || cell.x > span || cell.y > span) {
-            continue;
-        }
-        const float x = -kBound + kGridStep * static_cast<float>(cell.x);
-        const float y = -kBound + kGridStep * static_cast<float>(cell.y);
-        if (FreeAt(x, y, planes, radius, found)) {
-            free = glm::vec2(x, y);
-            return true;
-        }
-    }
-    return false;
-}
-
 // A tunnel world with a Bullet physics world installed for the overlap queries. The physics
 // world is not stepped (the stand-in ship's body would fall): queries take every collider
 // where its transform is, which is all the check needs.
@@ -322,7 +224,7 @@ protected:
             CollectDeadlyZ(obstacle, planes);
             // The way through moves little from one sample to the next, so the search
             // spreads out from the last free position found (first from the centre).
-            if (!FindFreePosition(planes, lastFree, kShipRadius, lastFree)) {
+            if (!FindFreePosition(planes, lastFree, kShipRadius, lastFree, found)) {
                 std::ostringstream line;
                 line << GetParam() << (turned ? " turned" : " not turned") << ", "
                      << Describe(choice) << ", speed " << speed << ", " << seconds << " s";
@@ -334,6 +236,7 @@ protected:
     platform::SceneLoader assets{SKYREACH_ASSETS_DIR};
     const platform::Template* tmpl = nullptr;
     glm::vec2 lastFree{0.0f};
+    std::vector<platform::Collider*> found;
 };
 
 TEST_P(FairnessTest, SomeShipPositionTouchesNothingDeadly) {
@@ -420,7 +323,8 @@ TEST_P(WallTest, FindsAWayThroughOnlyWhereTheShipFits) {
         Slab(kHole.x - half, kHole.y + half, kHole.x + half, kEdge);
     }
     glm::vec2 free(100.0f);
-    EXPECT_EQ(FindFreePosition({kObstacleZ}, glm::vec2(0.0f), kShipRadius, free), c.free);
+    std::vector<platform::Collider*> found;
+    EXPECT_EQ(FindFreePosition({kObstacleZ}, glm::vec2(0.0f), kShipRadius, free, found), c.free);
     if (c.free && c.holeWidth > 0.0f) {
         // A hole 1.8 wide leaves the ship's centre 0.1 of room: only the hole's centre.
         EXPECT_EQ(free, kHole);
@@ -437,43 +341,12 @@ INSTANTIATE_TEST_SUITE_P(
                       WallCase{"ClosedTrigger", kDeadlyTag, kDeadlyLayer, true, 0.0f, true}),
     [](const ::testing::TestParamInfo<WallCase>& p) { return std::string(p.param.name); });
 
-// A steering bot on the real Game scene: each fixed step it puts the ship on the free position
-// nearest to it for the next obstacle ahead, as a finger on the joystick would, and counts
-// the seeded Survival runs that live through 50 pieces.
+// The autopilot on the real Game scene: each fixed step it puts the ship on the free position
+// nearest to it for the next obstacle ahead, as a finger on the joystick would; the test
+// counts the seeded Survival runs that live through 50 pieces.
 constexpr int kBotRuns = 10;
 constexpr int kBotPieces = 50;
 constexpr int kBotFrameCap = 20000;
-// How far ahead the bot looks, and how deep an obstacle is.
-constexpr float kLookAhead = 40.0f;
-constexpr float kObstacleDepth = 1.5f;
-// The bot keeps extra room around the ship: parts move between its aim and the contact test,
-// and the physics shapes carry a small margin. With no extra room most runs crash early.
-constexpr float kBotRadius = kShipRadius + 0.3f;
-
-// The planes (see CollectOwnDeadlyZ) of the obstacle closest ahead of `shipZ`; one the ship's
-// sphere has fully passed is behind it.
-void NextObstacle(const platform::World& world, float shipZ, std::vector<float>& planes,
-                  std::vector<float>& all) {
-    planes.clear();
-    all.clear();
-    for (const auto& object : world.Objects()) {
-        if (object->ActiveInHierarchy()) {
-            CollectOwnDeadlyZ(*object, all);
-        }
-    }
-    float nearest = shipZ + kLookAhead;
-    for (float z : all) {
-        if (z + 0.5f * kObstacleDepth + kShipRadius > shipZ && z < nearest) {
-            nearest = z;
-        }
-    }
-    for (float z : all) {
-        if (z >= nearest - kObstacleDepth && z <= nearest + kObstacleDepth) {
-            planes.push_back(z);
-        }
-    }
-}
-
 // Switches off every renderer: the bot needs no picture, and gathering draw lists is most of
 // a Debug frame.
 void HideRenderers(const platform::World& world) {
@@ -486,36 +359,6 @@ void HideRenderers(const platform::World& world) {
         }
     }
 }
-
-// Each fixed step, after the ship's own steering, puts the ship on the free position nearest
-// to it for the next obstacle ahead, as a finger on the joystick would move it.
-class BotPilot : public platform::Component {
-public:
-    static void Describe(platform::TypeBuilder<BotPilot>& /*t*/) {}
-
-    // Aims at the next obstacle's nearest free position (stays put when none is free); no
-    // sideways drift is left.
-    void FixedUpdate() override {
-        platform::Transform& placement = transform();
-        const glm::vec3 position = placement.Position();
-        HideRenderers(*gameObject().GetWorld());
-        NextObstacle(*gameObject().GetWorld(), position.z, planes_, all_);
-        const glm::vec2 from(position.x, position.y);
-        glm::vec2 aim = from;
-        if (!FreeAt(from.x, from.y, planes_, kBotRadius, found_)) {
-            FindFreePosition(planes_, from, kBotRadius, aim);
-        }
-        placement.SetPosition(glm::vec3(aim.x, aim.y, position.z));
-        if (auto* body = gameObject().GetComponent<platform::Rigidbody>()) {
-            body->SetVelocity(glm::vec3(0.0f, 0.0f, body->velocity().z));
-        }
-    }
-
-private:
-    std::vector<float> planes_;
-    std::vector<float> all_;
-    std::vector<platform::Collider*> found_;
-};
 
 // Pieces laid before the run ended, or kBotPieces when it lived through them all.
 int BotRun(uint64_t seed) {
@@ -534,7 +377,6 @@ int BotRun(uint64_t seed) {
     if (controller == nullptr || ship == nullptr) {
         return 0;
     }
-    ship->AddComponent<BotPilot>();
     controller->SurvivalMode();
     runtime.RunFrames(6 * 60); // the countdown
     const float firstPiece = controller->lastTunnelPosition;
@@ -544,18 +386,14 @@ int BotRun(uint64_t seed) {
         if (laid >= kBotPieces) {
             return kBotPieces;
         }
+        HideRenderers(runtime.World());
         runtime.Frame(1.0f / 60.0f);
     }
     return static_cast<int>(std::lround((controller->lastTunnelPosition - firstPiece) / 65.0f));
 }
 
-TEST(SteeringBotTest, SeededSurvivalRunsLiveThroughFiftyPieces) {
-    RegisterAllTypes();
-    static const bool registered = [] {
-        platform::TypeRegistry::Instance().Register<BotPilot>("BotPilot");
-        return true;
-    }();
-    ASSERT_TRUE(registered);
+TEST(AutopilotTest, SeededSurvivalRunsLiveThroughFiftyPieces) {
+    const testing_support::AutopilotScope pilot;
     int survived = 0;
     std::string reached;
     for (int run = 0; run < kBotRuns; ++run) {
@@ -564,10 +402,57 @@ TEST(SteeringBotTest, SeededSurvivalRunsLiveThroughFiftyPieces) {
         reached += " " + std::to_string(pieces);
     }
     RecordProperty("survived", survived);
-    std::printf("steering bot: %d of %d runs lived through %d pieces; pieces reached:%s\n",
-                survived, kBotRuns, kBotPieces, reached.c_str());
+    std::printf("autopilot: %d of %d runs lived through %d pieces; pieces reached:%s\n", survived,
+                kBotRuns, kBotPieces, reached.c_str());
     // Observed: all 10 (the seeds make the runs repeat exactly); a margin of two.
     EXPECT_GE(survived, kBotRuns - 2) << "pieces reached:" << reached;
+}
+
+// Minutes of each mode's run, up to its top speed, flown by the autopilot without one crash.
+TEST(AutopilotTest, FliesMinutesOfEveryModeWithoutACrash) {
+    const testing_support::AutopilotScope pilot;
+    constexpr int kMinutes = 2;
+    for (const int mode :
+         {MYSpawnManager::kModeSurvival, MYSpawnManager::kModePro, MYSpawnManager::kModeMine}) {
+        SCOPED_TRACE("mode " + std::to_string(mode));
+        Runtime runtime(HeadlessGameOptions(31));
+        std::string error;
+        ASSERT_TRUE(runtime.Start(error)) << error;
+        runtime.Settings().SetInt("unlockmine", 2);
+        runtime.RunFrames(2);
+        auto* controller = runtime.World().Find("GamePlay")->GetComponent<MYSpawnManager>();
+        ASSERT_NE(controller, nullptr);
+        controller->currGameMode = mode;
+        if (mode == MYSpawnManager::kModeSurvival) {
+            controller->SurvivalMode();
+        } else if (mode == MYSpawnManager::kModePro) {
+            controller->ProMode();
+        } else {
+            controller->MineMode();
+        }
+        runtime.RunFrames(6 * 60);
+        auto* ship = runtime.World().FindAny("Player")->GetComponent<MYPlayerScript>();
+        ASSERT_NE(ship, nullptr);
+        const float startZ = ship->transform().Position().z;
+        for (int frame = 0; frame < kMinutes * 60 * 60 && !controller->gameOver; ++frame) {
+            HideRenderers(runtime.World());
+            runtime.Frame(1.0f / 60.0f);
+            ASSERT_TRUE(ship->IsCollisionOneTime)
+                << "crashed at " << ship->transform().Position().x << " "
+                << ship->transform().Position().y << " " << ship->transform().Position().z
+                << " after " << frame << " frames into "
+                << (ship->_collision.gameObject != nullptr ? ship->_collision.gameObject->Name()
+                                                           : std::string("?"))
+                << " at "
+                << (ship->_collision.gameObject != nullptr
+                        ? ship->_collision.gameObject->transform().Position().x * 1000.0f +
+                              ship->_collision.gameObject->transform().Position().y
+                        : 0.0f);
+        }
+        EXPECT_FALSE(controller->gameOver);
+        // It did fly: hundreds of units a minute at the least.
+        EXPECT_GT(ship->transform().Position().z - startZ, 1000.0f * kMinutes);
+    }
 }
 
 } // namespace
