@@ -149,6 +149,18 @@ platform::Component* ScriptDriver::ComponentOf(const std::string& object, const 
     return c;
 }
 
+bool ScriptDriver::RunFrames(int frames) {
+    if (frameBudget_ >= 0) {
+        if (frames > frameBudget_) {
+            return Fail("the frame budget of this run is spent (" + std::to_string(frameBudget_) +
+                        " left, " + std::to_string(frames) + " asked)");
+        }
+        frameBudget_ -= frames;
+    }
+    runtime_.RunFrames(frames);
+    return true;
+}
+
 void ScriptDriver::AddCoreCommands() {
     auto needs = [this](const Line& l, size_t n, const char* usage) {
         if (l.words.size() < n) {
@@ -159,13 +171,13 @@ void ScriptDriver::AddCoreCommands() {
 
     AddCommand("frames", [this, needs](const Line& l) {
         int n = 0;
-        if (!needs(l, 2, "frames N") || !ParseInt(l.words[1], n) || n < 0) {
-            return l.words.size() < 2
-                       ? false
-                       : Fail("frames needs a whole number, not \"" + l.words[1] + "\"");
+        if (!needs(l, 2, "frames N")) {
+            return false;
         }
-        runtime_.RunFrames(n);
-        return true;
+        if (!ParseInt(l.words[1], n) || n < 0) {
+            return Fail("frames needs a whole number, not \"" + l.words[1] + "\"");
+        }
+        return RunFrames(n);
     });
     AddCommand("seconds", [this, needs](const Line& l) {
         float s = 0.0f;
@@ -179,8 +191,7 @@ void ScriptDriver::AddCoreCommands() {
             return Fail("seconds needs a number from 0 to " + std::to_string(INT32_MAX / 60) +
                         ", not \"" + l.words[1] + "\"");
         }
-        runtime_.RunFrames(static_cast<int>(std::lround(s * 60.0f)));
-        return true;
+        return RunFrames(static_cast<int>(std::lround(s * 60.0f)));
     });
     AddCommand("call", [this, needs](const Line& l) {
         if (!needs(l, 4, "call OBJECT COMPONENT OPERATION [INT]")) {

@@ -46,6 +46,10 @@ public:
     // Runs every line; returns the number of lines that failed.
     int Run(std::istream& in);
 
+    // A bound on the frames this driver runs in all (none by default); a command that would
+    // go past it fails and runs nothing. The fuzzer keeps each of its scripts short with it.
+    void SetFrameBudget(long frames) { frameBudget_ = frames; }
+
     // Writes "error: TEXT" and returns false, for commands.
     bool Fail(const std::string& text);
     void Print(const std::string& text);
@@ -55,6 +59,8 @@ private:
     void AddCoreCommands();
     platform::GameObject* Object(const std::string& name);
     platform::Component* ComponentOf(const std::string& object, const std::string& type);
+    // Runs that many frames when the budget allows; else writes the error line.
+    bool RunFrames(int frames);
 
     Runtime& runtime_;
     std::ostream& out_;
@@ -63,4 +69,5 @@ private:
     size_t logShown_ = 0;
     size_t soundsShown_ = 0;
     std::string storage_;
+    long frameBudget_ = -1; // -1: no bound
 };

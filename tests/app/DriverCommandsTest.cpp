@@ -154,4 +154,19 @@ TEST_F(DriverCommandsTest, EachBadLineSaysWhatFailed) {
               "error: unclosed quote in \"get \"Hub\"\n");
 }
 
+// A driver given a frame budget runs no frame past it: a command that would go past fails
+// and runs nothing.
+TEST_F(DriverCommandsTest, AFrameBudgetIsKept) {
+    const int64_t before = runtime->World().GetClock().FrameCount();
+    driver->SetFrameBudget(10);
+    EXPECT_EQ(Run("frames 4\n"
+                  "seconds 0.2\n"
+                  "frames 6\n"
+                  "frames 1\n",
+                  2),
+              "error: the frame budget of this run is spent (6 left, 12 asked)\n"
+              "error: the frame budget of this run is spent (0 left, 1 asked)\n");
+    EXPECT_EQ(runtime->World().GetClock().FrameCount() - before, 10);
+}
+
 } // namespace
