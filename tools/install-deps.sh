@@ -10,6 +10,7 @@ packages=(
     libsqlite3-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
     xvfb libgl1-mesa-dri xauth
+    clang-14 libclang-rt-14-dev
 )
 
 missing=()
