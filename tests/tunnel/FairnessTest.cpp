@@ -438,16 +438,10 @@ TEST(AutopilotTest, FliesMinutesOfEveryModeWithoutACrash) {
             HideRenderers(runtime.World());
             runtime.Frame(1.0f / 60.0f);
             ASSERT_TRUE(ship->IsCollisionOneTime)
-                << "crashed at " << ship->transform().Position().x << " "
-                << ship->transform().Position().y << " " << ship->transform().Position().z
-                << " after " << frame << " frames into "
+                << "crashed at z " << ship->transform().Position().z << " after " << frame
+                << " frames, into "
                 << (ship->_collision.gameObject != nullptr ? ship->_collision.gameObject->Name()
-                                                           : std::string("?"))
-                << " at "
-                << (ship->_collision.gameObject != nullptr
-                        ? ship->_collision.gameObject->transform().Position().x * 1000.0f +
-                              ship->_collision.gameObject->transform().Position().y
-                        : 0.0f);
+                                                           : std::string("?"));
         }
         EXPECT_FALSE(controller->gameOver);
         // It did fly: hundreds of units a minute at the least.
