@@ -10,12 +10,14 @@
 #include "platform/settings/Settings.h"
 #include "platform/time/Time.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "session/MYTutorialAnm.h"
 #include "session/MyCountDown.h"
 #include "ship/MYPlayerScript.h"
 #include "tunnel/MYTunnel.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string_view>
@@ -35,6 +37,9 @@ constexpr std::string_view kSideKey = "controllerLeft";
 constexpr std::string_view kShipKey = "currentlySelectedIndex";
 constexpr std::string_view kMineKey = "unlockmine";
 constexpr std::string_view kDigits = "0123456789";
+constexpr std::string_view kMusicVolumeKey = "musicVolume";
+constexpr std::string_view kSoundVolumeKey = "soundVolume";
+constexpr int kFullVolume = 100;
 
 constexpr glm::vec3 kRunStartPosition{0.0f, 0.0f, 0.0f};
 constexpr glm::vec3 kRunStartAngles{20.0f, 180.0f, 0.0f};
@@ -130,6 +135,10 @@ void MYSpawnManager::Describe(platform::TypeBuilder<MYSpawnManager>& t) {
     t.Field("animationBool", &MYSpawnManager::animationBool);
     t.Field("NewBest", &MYSpawnManager::NewBest);
     t.Field("BestGamePlay", &MYSpawnManager::BestGamePlay);
+    t.Field("MusicVolumeSlider", &MYSpawnManager::MusicVolumeSlider);
+    t.Field("SoundVolumeSlider", &MYSpawnManager::SoundVolumeSlider);
+    t.Field("MusicVolumetext", &MYSpawnManager::MusicVolumetext);
+    t.Field("SoundVolumetext", &MYSpawnManager::SoundVolumetext);
 
     t.TemplateWith<MYTunnel>("t1t0", &MYSpawnManager::t1t0);
     t.TemplateWith<MYTunnel>("t1t1", &MYSpawnManager::t1t1);
@@ -176,6 +185,8 @@ void MYSpawnManager::Describe(platform::TypeBuilder<MYSpawnManager>& t) {
     t.Op("ButtonClickSFX", &MYSpawnManager::ButtonClickSFX);
     t.Op("SetHighScores", &MYSpawnManager::SetHighScores);
     t.Op("QuitGame", &MYSpawnManager::QuitGame);
+    t.Op("MusicVolume", &MYSpawnManager::MusicVolume);
+    t.Op("SoundVolume", &MYSpawnManager::SoundVolume);
 }
 
 void MYSpawnManager::Start() {
@@ -199,6 +210,10 @@ void MYSpawnManager::Start() {
     sfx = ReadSwitch(kSoundKey, true);
     SetLabel(Musictext, music ? "ON" : "OFF");
     SetLabel(Soundtext, sfx ? "ON" : "OFF");
+    LoadVolume(kMusicVolumeKey, MusicVolumeSlider.Get(), MusicVolumetext,
+               static_cast<int>(platform::SoundGroup::Music));
+    LoadVolume(kSoundVolumeKey, SoundVolumeSlider.Get(), SoundVolumetext,
+               static_cast<int>(platform::SoundGroup::Sound));
     if (music) {
         Play(MenuMusic);
     }
@@ -577,6 +592,45 @@ void MYSpawnManager::ButtonClickSFX() {
     if (sfx) {
         Play(ButtonSFX);
     }
+}
+
+void MYSpawnManager::MusicVolume(int percent) {
+    ApplyVolume(kMusicVolumeKey, percent, MusicVolumeSlider.Get(), MusicVolumetext,
+                static_cast<int>(platform::SoundGroup::Music));
+}
+
+void MYSpawnManager::SoundVolume(int percent) {
+    ApplyVolume(kSoundVolumeKey, percent, SoundVolumeSlider.Get(), SoundVolumetext,
+                static_cast<int>(platform::SoundGroup::Sound));
+}
+
+void MYSpawnManager::LoadVolume(std::string_view key, platform::Slider* slider,
+                                const platform::Ref<platform::Text>& label, int group) {
+    platform::Settings& store = platform::Settings::Current();
+    int percent = store.HasKey(key) ? store.GetInt(key) : kFullVolume;
+    if (percent < 0 || percent > kFullVolume) {
+        const int kept = std::clamp(percent, 0, kFullVolume);
+        platform::Log::Warning("MYSpawnManager: stored \"" + std::string(key) + "\" is " +
+                               std::to_string(percent) + ", outside 0 to 100; using " +
+                               std::to_string(kept));
+        percent = kept;
+    }
+    if (slider != nullptr) {
+        slider->SetValue(percent);
+    }
+    char text[16];
+    const auto end = std::to_chars(text, text + sizeof text, percent).ptr;
+    const std::string_view suffix = " %";
+    std::copy(suffix.begin(), suffix.end(), end);
+    SetLabel(label, std::string_view(text, static_cast<size_t>(end - text) + suffix.size()));
+    platform::AudioSource::SetGroupVolume(static_cast<platform::SoundGroup>(group),
+                                          static_cast<float>(percent) / kFullVolume);
+}
+
+void MYSpawnManager::ApplyVolume(std::string_view key, int percent, platform::Slider* slider,
+                                 const platform::Ref<platform::Text>& label, int group) {
+    platform::Settings::Current().SetInt(key, std::clamp(percent, 0, kFullVolume));
+    LoadVolume(key, slider, label, group);
 }
 
 void MYSpawnManager::QuitGame() {

@@ -22,6 +22,7 @@
 namespace platform {
 class AudioSource;
 class Canvas;
+class Slider;
 class Text;
 } // namespace platform
 
@@ -79,6 +80,11 @@ public:
     // True while the scenery behind the main menu is the tunnel laid (from controller start
     // to the first run start); the camera drifts through it meanwhile.
     bool menuBackdrop = false;
+    // The music and sound volume sliders of the settings panel and their "80 %" labels.
+    platform::Ref<platform::Slider> MusicVolumeSlider;
+    platform::Ref<platform::Slider> SoundVolumeSlider;
+    platform::Ref<platform::Text> MusicVolumetext;
+    platform::Ref<platform::Text> SoundVolumetext;
 
     // Tunnel streaming fields (templates and counters); set by the scene where it wants.
     platform::TemplateRef t1t0;
@@ -157,6 +163,11 @@ public:
     void LeftRightPressed();
     // The button click sound, when sound effects are on.
     void ButtonClickSFX();
+    // The music volume slider, 0 to 100 %: every music source at once, stored as
+    // "musicVolume". Values outside the range are taken to its nearer end.
+    void MusicVolume(int percent);
+    // The sound volume slider, for every other source, stored as "soundVolume".
+    void SoundVolume(int percent);
     // The Quit control of the quit confirmation: click, then the game ends the normal way
     // once the frame is over (OnApplicationQuit runs; settings are already committed).
     void QuitGame();
@@ -203,6 +214,13 @@ private:
     void LayPiece();
     // Drops a slow-down power-up at one of seven points of the piece laid at `z`.
     void DropPowerUp(float z);
+    // Reads a stored volume (0 to 100, default 100), shows it on its slider and label and
+    // applies it to its group.
+    void LoadVolume(std::string_view key, platform::Slider* slider,
+                    const platform::Ref<platform::Text>& label, int group);
+    // Applies, shows and stores one volume.
+    void ApplyVolume(std::string_view key, int percent, platform::Slider* slider,
+                     const platform::Ref<platform::Text>& label, int group);
     // The in-run best label for the current mode.
     void ShowRunBest();
     // The stored best of a mode and its key; false for a mode without one.

@@ -3,12 +3,59 @@
 #include "platform/scene/GameObject.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace platform {
+namespace {
+
+float gGroupVolumes[2] = {1.0f, 1.0f};
+
+// Every source alive, so a group's volume reaches the ones already playing.
+std::vector<AudioSource*>& LiveSources() {
+    static std::vector<AudioSource*> sources = [] {
+        std::vector<AudioSource*> v;
+        v.reserve(64);
+        return v;
+    }();
+    return sources;
+}
+
+} // namespace
+
+AudioSource::AudioSource() {
+    LiveSources().push_back(this);
+}
+
+AudioSource::~AudioSource() {
+    auto& live = LiveSources();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+}
+
+void AudioSource::SetGroupVolume(SoundGroup group, float v) {
+    if (std::isnan(v)) {
+        return;
+    }
+    gGroupVolumes[static_cast<int>(group)] = std::clamp(v, 0.0f, 1.0f);
+    for (AudioSource* s : LiveSources()) {
+        if (s->group == group && s->source_ && s->audio_ == &Audio::Current()) {
+            s->audio_->SetVolume(s->source_, s->EffectiveVolume());
+        }
+    }
+}
+
+float AudioSource::GroupVolume(SoundGroup group) {
+    return gGroupVolumes[static_cast<int>(group)];
+}
+
+float AudioSource::EffectiveVolume() const {
+    return std::clamp(volume, 0.0f, 1.0f) * GroupVolume(group);
+}
 
 void AudioSource::Describe(TypeBuilder<AudioSource>& t) {
     t.Field("clip", &AudioSource::clip);
     t.Field("volume", &AudioSource::volume);
+    t.Field("group", &AudioSource::group);
     t.Field("loop", &AudioSource::loop);
     t.Field("playOnAwake", &AudioSource::playOnAwake);
     t.Op("Play", &AudioSource::Play);
@@ -29,7 +76,7 @@ bool AudioSource::Ready() {
     audio_ = &Audio::Current();
     loadedClip_ = clip;
     source_ = audio_->CreateSource(clip.empty() ? SoundClip{} : audio_->LoadClip(clip));
-    audio_->SetVolume(source_, std::clamp(volume, 0.0f, 1.0f));
+    audio_->SetVolume(source_, EffectiveVolume());
     audio_->SetLoop(source_, loop);
     return static_cast<bool>(source_);
 }
@@ -103,7 +150,7 @@ bool AudioSource::isPaused() const {
 void AudioSource::SetVolume(float v) {
     volume = std::clamp(v, 0.0f, 1.0f);
     if (Ready()) {
-        audio_->SetVolume(source_, volume);
+        audio_->SetVolume(source_, EffectiveVolume());
     }
 }
 
@@ -119,6 +166,7 @@ double AudioSource::time() const {
 }
 
 void RegisterAudioTypes(TypeRegistry& registry) {
+    registry.Enum<SoundGroup>("SoundGroup", {{"SOUND", 0}, {"MUSIC", 1}});
     registry.Register<AudioSource>("AudioSource");
 }
 

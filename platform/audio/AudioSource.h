@@ -13,10 +13,17 @@
 
 namespace platform {
 
+// What kind of sound a source plays: the player sets one volume for all music and one for
+// all other sounds.
+enum class SoundGroup { Sound, Music };
+
 class AudioSource : public Component {
 public:
     std::string clip;
+    // The source's own level; what sounds is this times its group's volume, so a change
+    // the game makes (the power-up halves the game music) stays relative to the player's.
     float volume = 1.0f;
+    SoundGroup group = SoundGroup::Sound;
     bool loop = false;
     bool playOnAwake = false;
 
@@ -39,6 +46,20 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
+
+    AudioSource();
+    ~AudioSource() override;
+    AudioSource(const AudioSource&) = delete;
+    AudioSource& operator=(const AudioSource&) = delete;
+
+    // 0..1 for every source of the group, applied at once to the sources that exist and to
+    // every later one. Not-a-number is ignored.
+    static void SetGroupVolume(SoundGroup group, float volume);
+    static float GroupVolume(SoundGroup group);
+    // The level handed to the audio backend: volume x group volume.
+    float EffectiveVolume() const;
+    // The backend's source, once made (zero before); tests and tools ask the backend about it.
+    SoundSource Handle() const { return source_; }
 
 private:
     bool Ready();

@@ -151,6 +151,18 @@ void UiSystem::ProcessPointer() {
     hover_ = over;
     if (pointer_.pressedThisFrame) {
         pressed_ = over;
+        Slider* slider = hit != nullptr ? hit->slider.Get() : nullptr;
+        dragged_ = slider != nullptr && slider->interactable && slider->IsActiveAndEnabled()
+                       ? slider
+                       : nullptr;
+    }
+    if (Slider* slider = dragged_.Get()) {
+        if (pointer_.down || pointer_.releasedThisFrame) {
+            slider->ChangeToPointer(pointer_.pos.x);
+        }
+        if (!pointer_.down) {
+            dragged_ = nullptr;
+        }
     }
     if (pointer_.releasedThisFrame) {
         GameObject* pressed = pressed_.Get();
@@ -306,10 +318,13 @@ void UiSystem::ProcessNavigation() {
         focusShown_ = true;
         return;
     }
+    Slider* slider = focus_ ? focus_->GetComponent<Slider>() : nullptr;
     if (nav.submit) {
         if (GameObject* control = focus_.Get()) {
             Press(*control);
         }
+    } else if (slider != nullptr && slider->interactable && nav.move.x != 0) {
+        slider->Step(nav.move.x);
     } else if (nav.next || nav.previous) {
         focus_ = StepInOrder(*screen, nav.next ? 1 : -1);
     } else {
@@ -421,7 +436,7 @@ void UiSystem::DrawCanvas(Canvas& canvas) {
     EnterScreen(inner, parts.screen);
     EmitGraphics(root, ctx.parent, ctx.map, inner, parts.button);
     if (parts.raycast || parts.button != nullptr) {
-        hits_.push_back({ctx.clip, Ref<GameObject>(&root), Ref<Button>(inner.button)});
+        hits_.push_back({ctx.clip, Ref<GameObject>(&root), Ref<Button>(inner.button), {}});
     }
     for (Transform* child : root.transform().Children()) {
         Walk(child->gameObject(), inner);
@@ -464,6 +479,8 @@ UiSystem::Parts UiSystem::PartsOf(GameObject& object) {
             parts.button = parts.button != nullptr || !b->Enabled() ? parts.button : b;
         } else if (auto* cv = dynamic_cast<Canvas*>(component)) {
             parts.canvas = cv;
+        } else if (auto* sl = dynamic_cast<Slider*>(component)) {
+            parts.slider = parts.slider != nullptr || !sl->Enabled() ? parts.slider : sl;
         } else if (auto* sc = dynamic_cast<UiScreen*>(component)) {
             parts.screen = parts.screen != nullptr || !sc->Enabled() ? parts.screen : sc;
         } else if (dynamic_cast<RectMask*>(component) != nullptr) {
@@ -512,12 +529,17 @@ void UiSystem::Walk(GameObject& object, const Context& ctx) {
     }
     EnterButton(inner, parts.button);
     EnterScreen(inner, parts.screen);
+    if (parts.slider != nullptr) {
+        inner.slider = parts.slider; // its track, fill and handle take its presses
+    }
     EmitGraphics(object, place.rect, map, inner, parts.button);
     if (parts.raycast || parts.button != nullptr) {
         const UiBox hit = Intersect(pixels, inner.clip);
         if (!IsEmpty(hit)) {
-            hits_.push_back({hit, Ref<GameObject>(&object), Ref<Button>(inner.button)});
-            if (parts.button != nullptr && parts.button->interactable) {
+            hits_.push_back({hit, Ref<GameObject>(&object), Ref<Button>(inner.button),
+                             Ref<Slider>(inner.slider)});
+            const bool slides = parts.slider != nullptr && parts.slider->interactable;
+            if ((parts.button != nullptr && parts.button->interactable) || slides) {
                 focusables_.push_back({Ref<GameObject>(&object), hit, Ref<UiScreen>(inner.screen)});
             }
         }

@@ -7,7 +7,9 @@
 //               element under the pointer takes it (later canvases over earlier ones, children
 //               over parents, later siblings over earlier ones). Then the keys' requests (set
 //               with SetNavigation) go to the screen on top (see UiScreen.h): the back action
-//               presses its back control; moves, Tab and submit move and press its focus.
+//               presses its back control; moves, Tab and submit move and press its focus,
+//               and left and right step a focused slider. A slider follows the pointer
+//               from the press on it until the release.
 //   EndFrame    after rendering and OnGUI: lays out every drawn canvas (see UiRect.h), builds
 //               the draw list (canvases in sorting order, each parent before its children,
 //               siblings in order, then the immediate-mode labels) and hands it to the backend,
@@ -23,6 +25,7 @@
 #include "platform/ui/UiDrawList.h"
 #include "platform/ui/UiPointer.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiScreen.h"
 
 #include <string>
@@ -105,6 +108,7 @@ private:
         UiBox clip;               // pixels
         Button* button = nullptr; // the nearest button at or above
         UiScreen* screen = nullptr; // the nearest screen at or above
+        Slider* slider = nullptr;   // the nearest slider at or above
         Button::State state = Button::State::Normal;
         float alpha = 1.0f;
     };
@@ -113,6 +117,7 @@ private:
         UiBox rect; // pixels, clipped
         Ref<GameObject> object;
         Ref<Button> button;
+        Ref<Slider> slider;
     };
     // A control the focus can rest on, as drawn last, in drawing order.
     struct Focusable {
@@ -132,6 +137,7 @@ private:
         Canvas* canvas = nullptr;
         Button* button = nullptr;
         UiScreen* screen = nullptr;
+        Slider* slider = nullptr;
         bool mask = false;
         bool raycast = false;
     };
@@ -178,6 +184,7 @@ private:
     UiPointer pointer_;
     Ref<GameObject> hover_;
     Ref<GameObject> pressed_;
+    Ref<Slider> dragged_; // the slider the pointer went down on, while it is held
     bool pointerOverUi_ = false;
     UiNavigation navigation_;
     Ref<UiScreen> topScreen_;   // as of the last build

@@ -7,6 +7,7 @@
 #include "platform/ui/PanelManager.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
@@ -41,6 +42,7 @@ void RegisterUiTypes(TypeRegistry& registry) {
     registry.Register<Button>("Button");
     registry.Register<PanelManager>("PanelManager");
     registry.Register<UiScreen>("UiScreen");
+    registry.Register<Slider>("Slider");
     registry.Register<DesktopOnly>("DesktopOnly");
     registry.Register<FadeIn>("FadeIn");
 }

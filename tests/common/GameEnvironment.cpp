@@ -1,6 +1,7 @@
 #include "common/GameEnvironment.h"
 
 #include "app/Runtime.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
 #include "platform/random/Random.h"
 #include "platform/settings/Settings.h"
@@ -17,6 +18,9 @@ GameEnvironment::GameEnvironment(uint64_t seed) {
     MYSpawnManager::player.Reset();
     MYSpawnManager::currScoreInt = 0;
     ReducedMotion::on = false;
+    // The player's volumes are process-wide: a test starts at full volume.
+    platform::AudioSource::SetGroupVolume(platform::SoundGroup::Music, 1.0f);
+    platform::AudioSource::SetGroupVolume(platform::SoundGroup::Sound, 1.0f);
     platform::Random::Shared().Seed(seed);
 }
 

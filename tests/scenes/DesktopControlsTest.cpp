@@ -4,6 +4,7 @@
 // latch, focus and press path runs as for a real keyboard.
 
 #include "platform/input/InputBackend.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
 #include "scenes/GameSceneFixture.h"
 
@@ -340,6 +341,75 @@ TEST_F(DesktopControlsTest, FocusLossInTheMenusOnlyHoldsTheSound) {
     runtime_->ApplicationFocus(true);
     runtime_->RunFrames(30);
     EXPECT_GT(Sound("MenuMusic").time(), at);
+}
+
+} // namespace
+
+namespace {
+
+class VolumeTest : public DesktopControlsTest {
+public:
+    float Heard(const std::string& source) {
+        return runtime_->Silent()->Volume(Sound(source).Handle());
+    }
+    int Slider(const std::string& name) {
+        return Object(name).GetComponent<platform::Slider>()->value;
+    }
+};
+
+TEST_F(VolumeTest, SlidersAreStoredReadBackAfterARelaunchAndScaleTheirSources) {
+    Launch(true);
+    EXPECT_EQ(Label("MusicVolumetext"), "100 %");
+    EXPECT_FLOAT_EQ(Heard("MenuMusic"), 0.6f);
+    Press(platform::Key::Tab); // to Ship shop
+    Press(platform::Key::Tab);
+    Press(platform::Key::Return); // Settings
+    ASSERT_TRUE(Active("MusicMenuPanel"));
+    EXPECT_EQ(Focus(), "MusicVolume");
+    for (int i = 0; i < 4; ++i) {
+        Press(platform::Key::LeftArrow);
+    }
+    EXPECT_EQ(Slider("MusicVolume"), 80);
+    EXPECT_EQ(Label("MusicVolumetext"), "80 %");
+    EXPECT_FLOAT_EQ(Heard("MenuMusic"), 0.6f * 0.8f);
+    EXPECT_FLOAT_EQ(Heard("GameMusic"), 0.6f * 0.8f);
+    EXPECT_FLOAT_EQ(Heard("ButtonSFX"), Sound("ButtonSFX").volume);
+
+    // The mouse drags the sound slider to its quarter mark.
+    const platform::UiBox track = Object("SoundVolume").GetComponent<platform::UiRect>()->ScreenRect();
+    const float y = track.Center().y;
+    runtime_->Scripted()->Touch(track.max.x - 2.0f, y);
+    runtime_->RunFrames(1);
+    runtime_->Scripted()->Touch(track.min.x + track.Size().x * 0.25f, y);
+    runtime_->RunFrames(1);
+    runtime_->Scripted()->Release();
+    runtime_->RunFrames(1);
+    EXPECT_EQ(Slider("SoundVolume"), 25);
+    EXPECT_EQ(Label("SoundVolumetext"), "25 %");
+    EXPECT_FLOAT_EQ(Heard("ButtonSFX"), Sound("ButtonSFX").volume * 0.25f);
+    EXPECT_FLOAT_EQ(Heard("MenuMusic"), 0.6f * 0.8f);
+
+    Launch(true);
+    EXPECT_EQ(Slider("MusicVolume"), 80);
+    EXPECT_EQ(Slider("SoundVolume"), 25);
+    EXPECT_EQ(Label("MusicVolumetext"), "80 %");
+    EXPECT_EQ(Label("SoundVolumetext"), "25 %");
+    EXPECT_FLOAT_EQ(Heard("MenuMusic"), 0.6f * 0.8f);
+    EXPECT_FLOAT_EQ(Heard("CrashSFX"), Sound("CrashSFX").volume * 0.25f);
+    // The power-up's halving of the game music is relative to the player's level.
+    Sound("GameMusic").SetVolume(0.5f);
+    EXPECT_FLOAT_EQ(Heard("GameMusic"), 0.5f * 0.8f);
+}
+
+TEST_F(VolumeTest, AStoredVolumeOutsideTheRangeIsTakenToItsNearerEnd) {
+    Launch(true);
+    runtime_->Settings().SetInt("musicVolume", 250);
+    runtime_->Settings().SetInt("soundVolume", -3);
+    Launch(true);
+    EXPECT_EQ(Slider("MusicVolume"), 100);
+    EXPECT_EQ(Slider("SoundVolume"), 0);
+    EXPECT_FLOAT_EQ(Heard("MenuMusic"), 0.6f);
+    EXPECT_FLOAT_EQ(Heard("ButtonSFX"), 0.0f);
 }
 
 } // namespace

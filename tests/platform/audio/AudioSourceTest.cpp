@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class AudioSourceTest : public ::testing::Test {
@@ -21,7 +23,11 @@ protected:
         music->clip = "game_music";
         music->loop = true;
     }
-    void TearDown() override { platform::Audio::SetCurrent(nullptr); }
+    void TearDown() override {
+        platform::AudioSource::SetGroupVolume(platform::SoundGroup::Music, 1.0f);
+        platform::AudioSource::SetGroupVolume(platform::SoundGroup::Sound, 1.0f);
+        platform::Audio::SetCurrent(nullptr);
+    }
 
     audio_test::SoundFolder folder;
     platform::NullAudio audio{folder.Root()};
@@ -77,6 +83,33 @@ TEST_F(AudioSourceTest, VolumeIsClampedAndPlayOnAwakeStartsTheSound) {
     sound->playOnAwake = true;
     late->SetActive(true);
     EXPECT_TRUE(sound->isPlaying());
+}
+
+} // namespace
+
+namespace {
+
+// A group's volume scales the sources of that group that exist and those made later, and a
+// source's own level stays relative to it.
+TEST_F(AudioSourceTest, GroupVolumeScalesEverySourceOfItsKind) {
+    using platform::SoundGroup;
+    music->group = SoundGroup::Music;
+    music->SetVolume(0.6f);
+    auto* click = world.CreateObject("click")->AddComponent<platform::AudioSource>();
+    platform::AudioSource::SetGroupVolume(SoundGroup::Music, 0.5f);
+    EXPECT_FLOAT_EQ(audio.Volume(music->Handle()), 0.3f);
+    EXPECT_FLOAT_EQ(audio.Volume(click->Handle()), 1.0f);
+    music->SetVolume(0.5f);
+    EXPECT_FLOAT_EQ(audio.Volume(music->Handle()), 0.25f);
+    EXPECT_FLOAT_EQ(music->volume, 0.5f);
+    platform::AudioSource::SetGroupVolume(SoundGroup::Sound, 0.2f);
+    platform::GameObject* late = world.CreateObject("late");
+    auto* later = late->AddComponent<platform::AudioSource>();
+    EXPECT_FLOAT_EQ(audio.Volume(later->Handle()), 0.2f);
+    platform::AudioSource::SetGroupVolume(SoundGroup::Sound, std::nanf(""));
+    EXPECT_FLOAT_EQ(platform::AudioSource::GroupVolume(SoundGroup::Sound), 0.2f);
+    platform::AudioSource::SetGroupVolume(SoundGroup::Sound, 7.0f);
+    EXPECT_FLOAT_EQ(audio.Volume(later->Handle()), 1.0f);
 }
 
 } // namespace

@@ -234,6 +234,27 @@ TYPED_TEST(AudioContract, GlobalPauseHoldsEverySource) {
     EXPECT_NEAR(audio.Position(later), 0.1, 1e-9);
 }
 
+// The focus pause (the window in the background) and the game's own pause are kept apart:
+// ending one while the other holds lets nothing sound.
+TYPED_TEST(AudioContract, FocusPauseAndGlobalPauseHoldApart) {
+    Audio& audio = *this->audio_;
+    const SoundSource music = this->Tone(true);
+    audio.Play(music);
+    audio.SetFocusPause(true);
+    EXPECT_TRUE(audio.FocusPause());
+    EXPECT_FALSE(audio.GlobalPause());
+    this->Frames(3, 0.1);
+    EXPECT_EQ(audio.Position(music), 0.0);
+    audio.SetGlobalPause(true);
+    audio.SetFocusPause(false);
+    this->Frames(3, 0.1);
+    EXPECT_EQ(audio.Position(music), 0.0);
+    audio.SetGlobalPause(false);
+    this->Frames(1, 0.1);
+    EXPECT_NEAR(audio.Position(music), 0.1, 1e-9);
+    EXPECT_TRUE(audio.IsPlaying(music));
+}
+
 TYPED_TEST(AudioContract, VolumesStayBetweenZeroAndOne) {
     Audio& audio = *this->audio_;
     const SoundSource source = this->Tone();
