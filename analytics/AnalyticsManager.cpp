@@ -127,7 +127,10 @@ void AnalyticsManager::DoAfterAnalyticsInit() {
     const std::string stored = platform::Settings::Current().GetString(kLastPlayedKey);
     std::optional<platform::LocalDateTime> lastPlayed = Calendar::ParseShortDate(stored);
     if (!lastPlayed && !stored.empty()) {
-        Log::Warning(std::string("analytics: \"") + kLastPlayedKey + "\" holds \"" + stored +
+        constexpr size_t kQuoted = 64; // a damaged store may hold anything, of any length
+        const std::string shown =
+            stored.size() > kQuoted ? stored.substr(0, kQuoted) + "..." : stored;
+        Log::Warning(std::string("analytics: \"") + kLastPlayedKey + "\" holds \"" + shown +
                      "\", which is not a short date in this locale; counting from 1 January "
                      "of year 1");
     }

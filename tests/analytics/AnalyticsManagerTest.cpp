@@ -103,6 +103,14 @@ TEST_F(AnalyticsManagerTest, AnUnreadableLastPlayedIsLoggedAndCountsFromYearOne)
     EXPECT_TRUE(
         log.Contains("\"25.12.2026\", which is not a short date", platform::LogLevel::Warning));
     EXPECT_EQ(AnalyticsManager::DaysSinceLastPlay, 739974);
+
+    AnalyticsManager::ResetLaunchState();
+    env.store.SetString("LastPlayed", std::string(100000, '7'));
+    log.Clear();
+    Report();
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_LT(log.Lines()[0].text.size(), 200u) << "a long value is quoted in part";
+    EXPECT_EQ(env.store.GetString("LastPlayed"), kTodayText);
 }
 
 TEST_F(AnalyticsManagerTest, ClockMovedBackSendsGameplayUntilTheDayAfterTheStoredOne) {
