@@ -1,16 +1,9 @@
 #include "platform/ui/OverlayPanel.h"
 
-#include "platform/input/Input.h"
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
 
 namespace platform {
-
-void OverlayPanel::Update() {
-    if (IsOpen() && Input::backPressed()) {
-        OnBack();
-    }
-}
 
 Canvas* OverlayPanel::Layer() const {
     return gameObject().GetComponent<Canvas>();

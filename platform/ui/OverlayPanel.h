@@ -1,7 +1,8 @@
 #pragma once
-// A component that runs an overlay of its own: it sits on the overlay's canvas object, the
-// overlay is open while that canvas is drawn, and the back key closes it the way its own Back
-// or close control does (OnBack). The desktop partners' screens, share sheet and dialog use it.
+// A component that runs an overlay of its own: it sits on the overlay's canvas object and the
+// overlay is open while that canvas is drawn. The back key reaches it the way it reaches every
+// screen, through the UiScreen beside it, which presses the overlay's own close control. The
+// desktop partners' screens, share sheet and dialog use it.
 
 #include "platform/scene/Component.h"
 
@@ -11,12 +12,9 @@ class Canvas;
 
 class OverlayPanel : public Component {
 public:
-    void Update() override;
     bool IsOpen() const;
 
 protected:
-    // What the back key does while the overlay is open.
-    virtual void OnBack() = 0;
     void SetOpen(bool open);
 
 private:

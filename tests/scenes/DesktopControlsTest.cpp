@@ -84,7 +84,7 @@ TEST_F(DesktopControlsTest, BackDoesWhatEachScreensOwnBackControlDoes) {
              t.Tap("ShopButton");
              t.Tap("FBShipButton");
          },
-         {{"MainMenuPanel", "UnlockShip"}}},
+         {{"UnlockShip"}}}, // the shop covers the main menu
         {"mode share prompt",
          [](DesktopControlsTest& t) {
              t.Tap("PlayButton");

@@ -43,6 +43,11 @@ TEST_F(GameSceneTest, EveryControlIsWiredAndThumbSized) {
     }
     Object("ShareFBCanvas").GetComponent<platform::Canvas>()->Show();
     Object("FBShipCanvas").GetComponent<platform::Canvas>()->Show();
+    // The desktop partners' overlays and the shop's unlock control, shown only on demand.
+    for (const char* overlay : {"GameServicesCanvas", "ShareSheetCanvas", "DialogCanvas"}) {
+        Object(overlay).GetComponent<platform::Canvas>()->Show();
+    }
+    Object("UnlockButton").SetActive(true);
     runtime_->RunFrames(1);
     int controls = 0;
     for (const auto& o : runtime_->World().Objects()) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace platform {
 namespace {
@@ -16,6 +17,11 @@ void SetText(const std::vector<Ref<Text>>& labels, size_t index, const std::stri
     }
 }
 
+// The day of a stored "YYYY-MM-DD HH:MM": what fits a row.
+std::string_view Day(std::string_view date) {
+    return date.substr(0, date.find(' '));
+}
+
 std::string BoardRows(const std::vector<DesktopGameServices::Score>& scores) {
     if (scores.empty()) {
         return "No scores reported yet";
@@ -23,8 +29,9 @@ std::string BoardRows(const std::vector<DesktopGameServices::Score>& scores) {
     std::string rows;
     char line[96];
     for (size_t i = 0; i < scores.size(); ++i) {
+        const std::string day(Day(scores[i].date));
         std::snprintf(line, sizeof line, "%zu.  %lld   %s", i + 1,
-                      static_cast<long long>(scores[i].score), scores[i].date.c_str());
+                      static_cast<long long>(scores[i].score), day.c_str());
         rows += (i == 0 ? "" : "\n");
         rows += line;
     }
@@ -36,7 +43,7 @@ std::string StateText(const std::optional<DesktopGameServices::Progress>& progre
         return "Locked";
     }
     if (progress->percent >= 100.0) {
-        return "Unlocked " + progress->date;
+        return "Unlocked " + std::string(Day(progress->date));
     }
     return std::to_string(static_cast<int>(std::floor(progress->percent))) + " %";
 }

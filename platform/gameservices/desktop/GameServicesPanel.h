@@ -2,7 +2,7 @@
 // The desktop client's two screens, drawn as one in-game overlay: the leaderboards (each
 // declared board with its ten best reports and their dates) and the achievements (name,
 // condition, unlocked or not, and when). The component sits on the overlay's canvas object;
-// the scene lays out the labels it fills. Back, or the back key while it is shown, closes it.
+// the scene lays out the labels it fills. Its Back control (and so the back key) closes it.
 
 #include "platform/ui/OverlayPanel.h"
 #include "platform/scene/GameObject.h"
@@ -41,9 +41,6 @@ public:
     void OpenAchievements(const DesktopGameServices& services);
     // Hides the overlay; what the Back control and the back key do.
     void Close();
-
-protected:
-    void OnBack() override { Close(); }
 
 private:
     void Show(bool boards);

@@ -34,11 +34,8 @@ public:
     void Present(ShareRequest request, std::string address);
     // The Share control: opens the address and reports Shared when the browser started.
     void Share();
-    // The Cancel control and the back key: reports NotShared.
+    // The Cancel control (and so the back key): reports NotShared.
     void Cancel();
-
-protected:
-    void OnBack() override { Cancel(); }
 
 private:
     void Finish(ShareOutcome outcome, const std::string& chosenApp);
@@ -65,11 +62,8 @@ public:
 
     void Present(std::string_view titleText, std::string_view messageText,
                  std::string_view button, std::function<void()> action);
-    // The button, and the back key (the dialog's only way out): closes it and runs the action.
+    // The button (and so the back key, the dialog's only way out): closes it, runs the action.
     void Press();
-
-protected:
-    void OnBack() override { Press(); }
 
 private:
     std::function<void()> action_;

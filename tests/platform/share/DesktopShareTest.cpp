@@ -1,5 +1,5 @@
-// The desktop share sheet and dialog on their in-game panels: what Share, Cancel and the back
-// key report, which address the browser gets, and when the target app counts as installed.
+// The desktop share sheet and dialog on their in-game panels: what Share and Cancel report,
+// which address the browser gets, and when the target app counts as installed.
 
 #include "platform/device/Device.h"
 #include "platform/input/InputSystem.h"
@@ -61,12 +61,6 @@ protected:
         };
         sheet.Open(std::move(request));
     }
-    void PressBack() {
-        input.Key(platform::Key::Escape, true);
-        world.Frame(1.0f / 60.0f);
-        input.Key(platform::Key::Escape, false);
-        world.Frame(1.0f / 60.0f);
-    }
 
     platform::ScriptedInput input;
     platform::InputSystem inputSystem{input};
@@ -99,14 +93,10 @@ TEST_F(DesktopShareTest, ShareOpensTheWebShareAddressAndReportsTheOutcome) {
     }
 }
 
-TEST_F(DesktopShareTest, CancelAndBackReportNotShared) {
+TEST_F(DesktopShareTest, CancelReportsNotShared) {
     platform::DesktopShareSheet sheet("", true);
     Open(sheet);
     panel->Cancel();
-    EXPECT_EQ(outcome, ShareOutcome::NotShared);
-    outcome.reset();
-    Open(sheet);
-    PressBack();
     EXPECT_EQ(outcome, ShareOutcome::NotShared);
     EXPECT_FALSE(panel->IsOpen());
     EXPECT_TRUE(opened.empty());
@@ -132,17 +122,13 @@ TEST_F(DesktopShareTest, WithoutAPanelTheRequestReportsNotShared) {
 TEST_F(DesktopShareTest, TheDialogShowsItsTextsAndRunsItsActionOnce) {
     platform::DesktopDialog dialog;
     int pressed = 0;
-    for (const bool byBack : {false, true}) {
+    for (int round = 0; round < 2; ++round) {
         dialog.Show("Facebook", "A message", "Ok", [&] { ++pressed; });
         EXPECT_TRUE(dialogPanel->IsOpen());
         EXPECT_EQ(dialogPanel->title->text, "Facebook");
         EXPECT_EQ(dialogPanel->message->text, "A message");
         EXPECT_EQ(dialogPanel->buttonLabel->text, "Ok");
-        if (byBack) {
-            PressBack();
-        } else {
-            dialogPanel->Press();
-        }
+        dialogPanel->Press();
         EXPECT_FALSE(dialogPanel->IsOpen());
     }
     dialogPanel->Press(); // closed: nothing more
