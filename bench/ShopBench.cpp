@@ -1,0 +1,45 @@
+// One frame of the ship shop in the real Game scene, headless: the eight ship models turning
+// on their entries under the shop's own camera, the entries' layout and labels, the draw
+// lists. Timed after the shop has been up for a second, so its glyphs and lists are made.
+
+#include "AllocCounter.h"
+
+#include "app/Options.h"
+#include "app/Runtime.h"
+#include "platform/scene/GameObject.h"
+#include "session/MYSpawnManager.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+void BM_ShopFrame(benchmark::State& state) {
+    const RuntimeOptions options = HeadlessGameOptions();
+    Runtime runtime(options);
+    std::string error;
+    if (!runtime.Start(error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    runtime.RunFrames(2);
+    platform::GameObject* gamePlay = runtime.World().Find("GamePlay");
+    auto* controller = gamePlay != nullptr ? gamePlay->GetComponent<MYSpawnManager>() : nullptr;
+    if (controller == nullptr) {
+        state.SkipWithError("the Game scene has no MYSpawnManager on GamePlay");
+        return;
+    }
+    controller->UnlockShip_Click();
+    runtime.RunFrames(60);
+    {
+        bench::AllocationScope allocations(state);
+        for (auto _ : state) {
+            runtime.Frame(1.0f / 60.0f);
+        }
+    }
+    const platform::FrameStats stats = runtime.GetRenderer().LastFrameStats();
+    state.counters["draws"] = stats.drawCalls;
+    state.counters["cameras"] = stats.cameras;
+}
+BENCHMARK(BM_ShopFrame)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,256 @@
+// The shop, sharing and the game services in the real Game scene, pressed the way a player
+// presses them. The desktop partners are the real ones, with the browser replaced by a
+// recorder: sign-in is local, reports go to the settings file, the share sheet shares by
+// opening an address.
+
+#include "GameSceneFixture.h"
+
+#include "BuildConfig.h"
+#include "platform/device/Device.h"
+#include "platform/gameservices/GameServices.h"
+#include "platform/gameservices/desktop/GameServicesPanel.h"
+#include "platform/gameservices/fake/RecordingGameServices.h"
+#include "platform/log/Log.h"
+#include "platform/share/desktop/DesktopShare.h"
+#include "social/GameServiceIds.h"
+#include "social/SharePicture.h"
+
+namespace {
+
+class SocialScenarioTest : public GameSceneFixture {
+protected:
+    void SetUp() override {
+        GameSceneFixture::SetUp();
+        platform::Device::SetCacheFolder((dir_ / "cache").string());
+        platform::Device::SetUrlOpener([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+        SharePicture::Forget();
+    }
+    void TearDown() override {
+        GameSceneFixture::TearDown();
+        platform::Device::SetUrlOpener(nullptr);
+        platform::Device::SetCacheFolder("");
+        SharePicture::Forget();
+    }
+    void LaunchWith(bool store, bool offline = false, bool noShareApp = false) {
+        runtime_.reset();
+        RuntimeOptions options = HeadlessGameOptions();
+        options.assets = SKYREACH_ASSETS_DIR;
+        options.dataFolder = (dir_ / "data").string();
+        if (store) {
+            options.settings = (dir_ / "settings.db").string();
+        }
+        options.screenWidth = kWidth;
+        options.screenHeight = kHeight;
+        options.offline = offline;
+        options.noShareApp = noShareApp;
+        runtime_ = std::make_unique<Runtime>(options);
+        std::string error;
+        ASSERT_TRUE(runtime_->Start(error)) << error;
+        runtime_->RunFrames(2);
+    }
+    void Seconds(float s) { runtime_->RunFrames(static_cast<int>(s * 60.0f)); }
+    void Back() {
+        runtime_->Scripted()->Key(platform::Key::Escape, true);
+        runtime_->RunFrames(1);
+        runtime_->Scripted()->Key(platform::Key::Escape, false);
+        runtime_->RunFrames(2);
+    }
+    int Stored(const char* key) { return runtime_->Settings().GetInt(key); }
+    std::string ShareAddress() const {
+        return std::string(platform::build::kShareWebUrl) +
+               platform::PercentEncode(platform::build::kStorePageUrl);
+    }
+
+    std::vector<std::string> opened;
+    platform::LogCapture log;
+};
+
+// From a fresh install: share from the Mine prompt, play Mine mode, pick ship 4 in the shop,
+// fly a run with it, then open both game-service screens.
+TEST_F(SocialScenarioTest, ShareUnlockMineAShipARunAndTheServiceScreens) {
+    LaunchWith(true);
+    Tap("PlayButton");
+    Tap("MineButton");
+    ASSERT_TRUE(Drawn("ShareFBCanvas")) << "Mine is locked on a fresh install";
+    EXPECT_TRUE(Active("MineLock"));
+    Tap("ShareFBButton");
+    ASSERT_TRUE(Drawn("ShareSheetCanvas"));
+    EXPECT_EQ(Label("ShareSheetTitle"), "Skyreach! Love this game!");
+    EXPECT_EQ(Label("ShareSheetText"), platform::build::kStorePageUrl);
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "cache" / "shared img.png"));
+    Tap("ShareSheetShare");
+    EXPECT_EQ(opened, std::vector<std::string>{ShareAddress()});
+    EXPECT_FALSE(Drawn("ShareSheetCanvas"));
+    EXPECT_EQ(Stored("unlockmine"), 2);
+    EXPECT_EQ(Stored("minelevel"), 2);
+    EXPECT_EQ(Stored("fbshare"), 2);
+    runtime_->RunFrames(1);
+    EXPECT_EQ(runtime_->World().FindAny("MineLock"), nullptr) << "the Mine lock is gone";
+    EXPECT_FALSE(Active("FBCanvas"));
+
+    // Mine mode now starts.
+    Tap("MineButton");
+    EXPECT_EQ(Spawn().currGameMode, MYSpawnManager::kModeMine);
+    EXPECT_EQ(PanelsShown(), std::vector<std::string>{"GamePlayPanel"});
+    runtime_->RunFrames(kFirstCountdownFrames);
+    Tap("PauseButton");
+    Tap("PauseMenuButton");
+    ASSERT_EQ(PanelsShown(), std::vector<std::string>{"MainMenuPanel"});
+
+    // The shop: every ship is open now; ship 4 is picked and marked.
+    Tap("ShopButton");
+    EXPECT_EQ(PanelsShown(), std::vector<std::string>{"UnlockShip"});
+    EXPECT_FALSE(Active("FBShipButton")) << "nothing left to unlock";
+    for (int i = 1; i < 8; ++i) {
+        EXPECT_EQ(runtime_->World().FindAny("Item" + std::to_string(i))->transform().FindChild("Lock"),
+                  nullptr);
+    }
+    EXPECT_TRUE(Active("ShopCamera")) << "the ships turn live while the shop is up";
+    Tap("Item4");
+    EXPECT_EQ(Stored("currentlySelectedIndex"), 4);
+    EXPECT_TRUE(Active("Right4"));
+    EXPECT_FALSE(Active("Right0"));
+    Tap("ShopBackButton");
+    EXPECT_FALSE(Active("ShopCamera"));
+    EXPECT_EQ(PanelsShown(), std::vector<std::string>{"MainMenuPanel"});
+
+    // The next run flies ship 4.
+    StartSurvival();
+    EXPECT_EQ(Spawn().playerShipIndex, 4);
+    MYPlayerScript* ship = Object("Player").GetComponent<MYPlayerScript>();
+    ASSERT_NE(ship->currentShipModel.Get(), nullptr);
+    EXPECT_NE(ship->currentShipModel->transform().FindChild("Orb"), nullptr)
+        << "ship 4 is the Orb";
+    MYSpawnManager::currScoreInt = 140;
+    Spawn().SetHighScores();
+    EXPECT_EQ(Stored("survivalHigh"), 140);
+    Tap("GameOverMenuButton");
+
+    // The boards hold the run's best; the achievements show what it earned.
+    Tap("LeaderboardsButton");
+    ASSERT_TRUE(Drawn("GameServicesCanvas"));
+    EXPECT_TRUE(Active("BoardsView"));
+    EXPECT_EQ(Label("BoardTitle0"), "Survival");
+    EXPECT_EQ(Label("BoardList0").rfind("1.  140   ", 0), 0u) << Label("BoardList0");
+    Tap("ServicesBackButton");
+    EXPECT_FALSE(Drawn("GameServicesCanvas"));
+    Tap("AchievementsButton");
+    ASSERT_TRUE(Drawn("GameServicesCanvas"));
+    EXPECT_TRUE(Active("AchievementsView"));
+    EXPECT_EQ(Label("ServicesTitle"), "Achievements");
+    const auto& states =
+        Object("GameServicesCanvas").GetComponent<platform::GameServicesPanel>()->achievementStates;
+    auto state = [&](size_t row) { return states.at(row)->text; };
+    EXPECT_EQ(state(0).rfind("Unlocked ", 0), 0u) << "first finished run: " << state(0);
+    EXPECT_EQ(state(1).rfind("Unlocked ", 0), 0u) << "Survival 140: " << state(1);
+    EXPECT_EQ(state(2), "Locked");
+    Back();
+    EXPECT_FALSE(Drawn("GameServicesCanvas")) << "Escape closes the screen as its Back does";
+    EXPECT_EQ(PanelsShown(), std::vector<std::string>{"MainMenuPanel"});
+}
+
+TEST_F(SocialScenarioTest, SignedOutTheBoardsSignInAndShowNothing) {
+    LaunchWith(false, true);
+    Seconds(1.2f);
+    EXPECT_TRUE(log.Contains("Player Not Connected"));
+    Tap("LeaderboardsButton");
+    Seconds(1.2f);
+    EXPECT_FALSE(Drawn("GameServicesCanvas"));
+    Tap("AchievementsButton");
+    EXPECT_FALSE(Drawn("GameServicesCanvas"));
+}
+
+// Only a strictly better score is a new best and goes to the board.
+TEST_F(SocialScenarioTest, ANewBestIsPostedThroughGamePlayGlobalAnEqualOneIsNot) {
+    LaunchWith(false);
+    platform::RecordingGameServices recording;
+    platform::GameServices* desktop = platform::GameServices::Current();
+    platform::GameServices::SetCurrent(&recording);
+    runtime_->Settings().SetInt("survivalHigh", 57);
+    for (const int score : {57, 58}) {
+        SCOPED_TRACE(score);
+        recording.calls.clear();
+        Spawn().currGameMode = MYSpawnManager::kModeSurvival;
+        MYSpawnManager::currScoreInt = score;
+        Spawn().SetHighScores();
+        const auto posts = recording.CallsStartingWith("score");
+        if (score == 57) {
+            EXPECT_TRUE(posts.empty());
+        } else {
+            EXPECT_EQ(posts, std::vector<std::string>{std::string("score ") +
+                                                      GameServiceIds::leaderboard_survival_mode + " 58"});
+        }
+    }
+    platform::GameServices::SetCurrent(desktop);
+}
+
+// Every report is kept in the settings file: a relaunch lists them, best first.
+TEST_F(SocialScenarioTest, TheBoardsListWhatWasReportedAfterARelaunch) {
+    LaunchWith(true);
+    Seconds(1.2f);
+    for (const int score : {30, 90, 60}) {
+        runtime_->World().SendMessage(Object("GamePlayGlobal"), "PostProHigh", score);
+    }
+    LaunchWith(true);
+    Seconds(1.2f);
+    Tap("LeaderboardsButton");
+    ASSERT_TRUE(Drawn("GameServicesCanvas"));
+    EXPECT_EQ(Label("BoardTitle1"), "Pro");
+    const std::string list = Label("BoardList1");
+    EXPECT_EQ(list.rfind("1.  90   ", 0), 0u) << list;
+    EXPECT_NE(list.find("\n2.  60   "), std::string::npos) << list;
+    EXPECT_NE(list.find("\n3.  30   "), std::string::npos) << list;
+    EXPECT_EQ(Label("BoardList0"), "No scores reported yet");
+}
+
+TEST_F(SocialScenarioTest, WithoutTheShareAppTheDialogAsksForIt) {
+    LaunchWith(false, false, true);
+    Tap("ShopButton");
+    Tap("FBShipButton");
+    ASSERT_TRUE(Drawn("FBShipCanvas"));
+    Tap("ShareShipButton");
+    ASSERT_TRUE(Drawn("DialogCanvas"));
+    EXPECT_FALSE(Drawn("ShareSheetCanvas"));
+    EXPECT_EQ(Label("DialogTitle"), "Facebook");
+    EXPECT_EQ(Label("DialogMessage"), "You don't have installed facebook,Install facebook and share!");
+    EXPECT_EQ(Label("DialogButton Label"), "Ok");
+    EXPECT_TRUE(std::filesystem::exists(dir_ / "cache" / "shared img.png"));
+    Tap("DialogButton");
+    EXPECT_FALSE(Drawn("DialogCanvas"));
+    EXPECT_TRUE(log.Contains("OK Button pressed"));
+    EXPECT_EQ(Stored("fbshare"), 0);
+    EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(SocialScenarioTest, CancelOrBackOnTheShareSheetUnlocksNothing) {
+    LaunchWith(false);
+    Tap("PlayButton");
+    Tap("MineButton");
+    Tap("ShareFBButton");
+    ASSERT_TRUE(Drawn("ShareSheetCanvas"));
+    Tap("ShareSheetCancel");
+    EXPECT_FALSE(Drawn("ShareSheetCanvas"));
+    Tap("ShareFBButton");
+    ASSERT_TRUE(Drawn("ShareSheetCanvas"));
+    Back();
+    EXPECT_FALSE(Drawn("ShareSheetCanvas"));
+    EXPECT_TRUE(Drawn("ShareFBCanvas")) << "the prompt still offers the share";
+    EXPECT_TRUE(log.Contains("Share result: NotShared, selected app: "));
+    EXPECT_EQ(Stored("fbshare"), 0);
+    EXPECT_TRUE(opened.empty());
+}
+
+// Rate us opens the store page; More games goes through the ads controller to the maker's page.
+TEST_F(SocialScenarioTest, StoreControlsOpenTheirPages) {
+    LaunchWith(false);
+    Tap("RateUsButton");
+    Tap("MoreGamesButton");
+    EXPECT_EQ(opened, (std::vector<std::string>{platform::build::kStorePageUrl,
+                                                platform::build::kDeveloperPageUrl}));
+    EXPECT_FALSE(log.Contains("no ads controller"));
+}
+
+} // namespace
