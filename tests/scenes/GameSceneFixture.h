@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -57,7 +58,9 @@ public:
 
     // Starts the game scene on a fresh runtime; `store` keeps the settings in a file of the
     // test's folder so that a second launch reads what the first one wrote.
-    void Launch(bool store = false, int width = kWidth, int height = kHeight) {
+    // `adjust` changes the options further (a switch of the command line).
+    void Launch(bool store = false, int width = kWidth, int height = kHeight,
+                const std::function<void(RuntimeOptions&)>& adjust = {}) {
         runtime_.reset();
         RuntimeOptions options = HeadlessGameOptions();
         options.assets = SKYREACH_ASSETS_DIR;
@@ -67,6 +70,9 @@ public:
         }
         options.screenWidth = width;
         options.screenHeight = height;
+        if (adjust) {
+            adjust(options);
+        }
         runtime_ = std::make_unique<Runtime>(options);
         std::string error;
         ASSERT_TRUE(runtime_->Start(error)) << error;

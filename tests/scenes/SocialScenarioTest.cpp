@@ -35,21 +35,10 @@ protected:
         SharePicture::Forget();
     }
     void LaunchWith(bool store, bool offline = false, bool noShareApp = false) {
-        runtime_.reset();
-        RuntimeOptions options = HeadlessGameOptions();
-        options.assets = SKYREACH_ASSETS_DIR;
-        options.dataFolder = (dir_ / "data").string();
-        if (store) {
-            options.settings = (dir_ / "settings.db").string();
-        }
-        options.screenWidth = kWidth;
-        options.screenHeight = kHeight;
-        options.offline = offline;
-        options.noShareApp = noShareApp;
-        runtime_ = std::make_unique<Runtime>(options);
-        std::string error;
-        ASSERT_TRUE(runtime_->Start(error)) << error;
-        runtime_->RunFrames(2);
+        Launch(store, kWidth, kHeight, [&](RuntimeOptions& options) {
+            options.offline = offline;
+            options.noShareApp = noShareApp;
+        });
     }
     void Seconds(float s) { runtime_->RunFrames(static_cast<int>(s * 60.0f)); }
     void Back() {
