@@ -6,6 +6,7 @@
 #include "platform/input/sdl/SdlInput.h"
 #include "platform/log/Log.h"
 #include "platform/render/ImageCodec.h"
+#include "platform/scene/GameObject.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/screen/Screen.h"
 #include "platform/ui/gl/GlUiBackend.h"
@@ -15,7 +16,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -64,7 +67,12 @@ bool OpenWindow(const RuntimeOptions& o, Window& w, std::string& error) {
     return false;
 }
 
-void EnableVsync() {
+void EnableVsync(bool on) {
+    if (!on) {
+        SDL_GL_SetSwapInterval(0);
+        platform::Log::Info("display: vsync off; the frame cap alone paces the game");
+        return;
+    }
     // Adaptive vsync tears a late frame instead of halving the rate; plain vsync otherwise.
     if (SDL_GL_SetSwapInterval(-1) != 0 && SDL_GL_SetSwapInterval(1) != 0) {
         platform::Log::Info("display: no vsync; the frame cap alone paces the game");
@@ -171,8 +179,15 @@ private:
 class Presenter {
 public:
     Presenter(SDL_Window* window, Runtime& runtime, StartupTimes& times,
-              platform::MixerAudio& audio, bool openPads)
-        : window_(window), runtime_(runtime), times_(times), audio_(audio), openPads_(openPads) {}
+              platform::MixerAudio& audio, bool openPads, const std::string& frameLog)
+        : window_(window), runtime_(runtime), times_(times), audio_(audio), openPads_(openPads) {
+        if (!frameLog.empty()) {
+            frameLog_.open(frameLog, std::ios::out | std::ios::trunc);
+            if (!frameLog_) {
+                platform::Log::Warning("display: cannot write the frame log " + frameLog);
+            }
+        }
+    }
 
     // True when the frame was shown.
     bool Present() {
@@ -180,6 +195,9 @@ public:
             return false;
         }
         SDL_GL_SwapWindow(window_);
+        if (frameLog_.is_open()) {
+            LogFrame();
+        }
         if (!shownOnce_) {
             shownOnce_ = true;
             times_.Mark("first frame");
@@ -193,12 +211,26 @@ public:
     }
 
 private:
+    // The time since the previous presented frame and where the ship was drawn in this one.
+    void LogFrame() {
+        const auto now = std::chrono::steady_clock::now();
+        const double ms =
+            lastPresent_ ? std::chrono::duration<double, std::milli>(now - *lastPresent_).count()
+                         : 0.0;
+        lastPresent_ = now;
+        const platform::GameObject* ship = runtime_.World().Find("Player");
+        frameLog_ << ms << ' ' << (ship != nullptr ? ship->transform().Position().z : 0.0f)
+                  << '\n';
+    }
+
     SDL_Window* window_;
     Runtime& runtime_;
     StartupTimes& times_;
     platform::MixerAudio& audio_;
     bool openPads_;
     bool shownOnce_ = false;
+    std::ofstream frameLog_;
+    std::optional<std::chrono::steady_clock::time_point> lastPresent_;
 };
 
 // Hands every event to the input layer and handles the window's own; false once the game
@@ -301,7 +333,7 @@ int RunDesktop(const RuntimeOptions& options) {
             SDL_Quit();
             return 1;
         }
-        EnableVsync();
+        EnableVsync(options.vsync);
         UpdateScreenFacts(window.window, options);
         times.Mark("window and context");
         Runtime runtime(options);
@@ -345,7 +377,7 @@ int RunDesktop(const RuntimeOptions& options) {
             return 1;
         }
         times.Mark("game");
-        Presenter presenter(window.window, runtime, times, mixer, !scripted);
+        Presenter presenter(window.window, runtime, times, mixer, !scripted, options.frameLog);
         if (scripted) {
             // --realtime keeps the frame cap between the script's frames, as the game does.
             FrameClock clock(options.maxFps);

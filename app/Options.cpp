@@ -61,6 +61,9 @@ std::string UsageText() {
            "  --msaa 0|2|4|8         smooth edges with that many samples per pixel\n"
            "                         (default: the Settings switch, else the device)\n"
            "  --realtime             a scripted run in a window keeps the frame cap\n"
+           "  --vsync on|off         wait for the display's refresh (default on)\n"
+           "  --frame-log FILE       write, for each presented frame, the time since the\n"
+           "                         one before (ms) and the ship's z as drawn\n"
            "  --frames N             quit after N frames\n"
            "  --screenshot FILE      write the last frame as a PNG when quitting\n"
            "  --help                 show this help and quit\n"
@@ -192,6 +195,18 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
             }
         } else if (arg == "--realtime") {
             o.realtime = true;
+        } else if (arg == "--vsync") {
+            if (!value(v) || (v != "on" && v != "off")) {
+                error = error.empty() ? "--vsync needs on or off, not \"" + std::string(v) + "\""
+                                      : error;
+                return false;
+            }
+            o.vsync = v == "on";
+        } else if (arg == "--frame-log") {
+            if (!value(v)) {
+                return false;
+            }
+            o.frameLog = std::string(v);
         } else if (arg == "--screenshot") {
             if (!value(v)) {
                 return false;

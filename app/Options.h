@@ -35,6 +35,8 @@ struct RuntimeOptions {
     // else to the device (none on a software rasteriser, 4 on hardware).
     int msaa = -1;
     bool realtime = false; // a scripted windowed run keeps the frame cap
+    bool vsync = true;     // wait for the display's refresh when presenting
+    std::string frameLog;  // per presented frame: ms since the one before, the ship's z
     bool dpiGiven = false;
     std::string scene; // the first scene; empty: the start scene
     // The remote documents' addresses for this run; unset: the build's.
