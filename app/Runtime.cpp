@@ -68,13 +68,24 @@ void RegisterAllTypes() {
     RegisterShowcaseTypes(registry);
 }
 
+namespace {
+
+// Where an installed game keeps its data, from the program's own folder (bin/).
+std::filesystem::path InstalledData(const std::filesystem::path& exeFolder) {
+    return exeFolder.parent_path() / "share" / "skyreach";
+}
+
+} // namespace
+
 std::string DefaultAssetsFolder() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const auto beside = exe.parent_path() / "assets";
-        if (std::filesystem::is_directory(beside / "scenes", ec)) {
-            return beside.string();
+        for (const auto& candidate :
+             {exe.parent_path() / "assets", InstalledData(exe.parent_path()) / "assets"}) {
+            if (std::filesystem::is_directory(candidate / "scenes", ec)) {
+                return candidate.string();
+            }
         }
     }
     return SKYREACH_ASSETS_DIR;
@@ -85,7 +96,8 @@ std::string DefaultSoundsFolder() {
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         for (const auto& candidate : {exe.parent_path() / "assets" / "sounds",
-                                      exe.parent_path().parent_path() / "assets" / "sounds"}) {
+                                      exe.parent_path().parent_path() / "assets" / "sounds",
+                                      InstalledData(exe.parent_path()) / "assets" / "sounds"}) {
             if (std::filesystem::exists(candidate / "click.wav", ec)) {
                 return candidate.string();
             }
@@ -222,8 +234,9 @@ bool Runtime::Start(std::string& error) {
         Autopilot::engaged = true;
     }
 
-    loader_ = std::make_unique<platform::SceneLoader>(
-        options_.assets.empty() ? DefaultAssetsFolder() : options_.assets);
+    const std::string assets = options_.assets.empty() ? DefaultAssetsFolder() : options_.assets;
+    platform::Log::Info("assets from " + assets);
+    loader_ = std::make_unique<platform::SceneLoader>(assets);
     // Scenes are not built ahead to check them (a test checks every shipped scene): each is
     // read and built once, when it loads, and a scene that fails to load stops the game.
     if (!loader_->LoadTemplates(error)) {

@@ -325,9 +325,13 @@ std::string FontFolder() {
     std::error_code ec;
     const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const auto beside = exe.parent_path() / "fonts";
-        if (std::filesystem::exists(beside / FontAtlas::kRegularFile, ec)) {
-            return beside.string();
+        // Beside the program, or where an installed game keeps its data (../share/skyreach).
+        for (const auto& candidate :
+             {exe.parent_path() / "fonts",
+              exe.parent_path().parent_path() / "share" / "skyreach" / "fonts"}) {
+            if (std::filesystem::exists(candidate / FontAtlas::kRegularFile, ec)) {
+                return candidate.string();
+            }
         }
     }
     return SKYREACH_FONT_DIR;
