@@ -10,6 +10,8 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
+#include "ship/MYDeathBhindPlayer.h"
+#include "ship/MYPlayerScript.h"
 #include "tunnel/MYTunnel.h"
 
 #include <gtest/gtest.h>
@@ -156,5 +158,18 @@ TEST_P(TunnelPiecesTest, SharesItsThemesWall) {
 
 INSTANTIATE_TEST_SUITE_P(Pieces, TunnelPiecesTest, ::testing::ValuesIn(kPieces),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// Kept on purpose: the power-up carries MYDeathBhindPlayer, so a missed one is removed once
+// the ship is past it instead of piling up over a long session.
+TEST(PowerUpTemplate, IsATriggerOnLayer14ThatGoesOnceTheShipIsPast) {
+    RegisterAllTypes();
+    platform::SceneLoader loader{SKYREACH_ASSETS_DIR};
+    std::string error;
+    ASSERT_TRUE(loader.LoadTemplates(error)) << error;
+    const platform::Template* power = loader.FindTemplate("power2");
+    ASSERT_NE(power, nullptr);
+    EXPECT_EQ(power->root->Layer(), MYPlayerScript::kPowerUpLayer);
+    EXPECT_NE(power->root->GetComponent<MYDeathBhindPlayer>(), nullptr);
+}
 
 } // namespace
