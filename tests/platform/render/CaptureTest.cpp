@@ -1,6 +1,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,8 @@ protected:
     NullRenderer renderer_;
     std::filesystem::path dir_ =
         std::filesystem::temp_directory_path() /
-        ("render-capture-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        ("render-capture-" + std::to_string(::getpid()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(NullCaptureTest, ScreenTextureIsALiveTextureWithBlackPixelsOfTheScreenSize) {

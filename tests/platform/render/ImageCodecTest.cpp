@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,8 +33,8 @@ protected:
 
     std::filesystem::path dir_ =
         std::filesystem::temp_directory_path() /
-        ("render-image-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-         std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        ("render-image-" + std::to_string(::getpid()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(ImageCodecTest, PngRoundTripKeepsEveryPixelAndAlpha) {
