@@ -1,5 +1,7 @@
 #include "tools/alloccount/AllocationCounter.h"
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -11,11 +13,30 @@
 
 namespace {
 std::atomic<long> gAllocations{0};
+std::atomic<long> gLive{0};
+std::atomic<long> gBytes{0};
+
+// Every block is counted at the size the C library really gave it, so a free takes off
+// exactly what its allocation added.
+void* Counted(void* p) {
+    gLive.fetch_add(1, std::memory_order_relaxed);
+    gBytes.fetch_add(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    return p;
+}
+
+void Release(void* p) {
+    if (p == nullptr) {
+        return;
+    }
+    gLive.fetch_sub(1, std::memory_order_relaxed);
+    gBytes.fetch_sub(static_cast<long>(malloc_usable_size(p)), std::memory_order_relaxed);
+    std::free(p);
+}
 
 void* Allocate(std::size_t size) {
     gAllocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) {
-        return p;
+        return Counted(p);
     }
     throw std::bad_alloc();
 }
@@ -25,7 +46,7 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
     const auto a = static_cast<std::size_t>(align);
     const std::size_t rounded = (size + a - 1) / a * a;
     if (void* p = std::aligned_alloc(a, rounded == 0 ? a : rounded)) {
-        return p;
+        return Counted(p);
     }
     throw std::bad_alloc();
 }
@@ -33,6 +54,14 @@ void* AllocateAligned(std::size_t size, std::align_val_t align) {
 
 long alloccount::AllocationCount() {
     return gAllocations.load(std::memory_order_relaxed);
+}
+
+long alloccount::LiveAllocations() {
+    return gLive.load(std::memory_order_relaxed);
+}
+
+long alloccount::BytesInUse() {
+    return gBytes.load(std::memory_order_relaxed);
 }
 
 void* operator new(std::size_t size) {
@@ -47,29 +76,71 @@ void* operator new(std::size_t size, std::align_val_t align) {
 void* operator new[](std::size_t size, std::align_val_t align) {
     return AllocateAligned(size, align);
 }
+// The non-throwing forms too (std::stable_sort's buffer asks for one): otherwise they would
+// come from the runtime's own operator new while their blocks are given back here.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return Allocate(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    try {
+        return AllocateAligned(size, align);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    try {
+        return AllocateAligned(size, align);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    Release(p);
+}
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    Release(p);
+}
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept {
+    Release(p);
+}
 void operator delete(void* p) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+    Release(p);
 }
 
 #pragma GCC diagnostic pop
