@@ -4,6 +4,7 @@
 // gives, the application version it pins, a record of the addresses opened and of the log.
 
 #include "app/Runtime.h"
+#include "common/Controls.h"
 #include "platform/ads/scripted/ScriptedAds.h"
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
@@ -32,7 +33,7 @@
 namespace promo_test {
 
 struct LaunchSetup {
-    std::string promoUrl;   // empty: no document (the request fails at once)
+    std::string promoUrl; // empty: no document (the request fails at once)
     std::string versionUrl;
     std::string appVersion = "1.0.7";
     std::string settings = ":memory:";
@@ -123,15 +124,8 @@ protected:
 
     // Presses a control as a finger does: down and up over the middle of its rect.
     void Tap(const std::string& name) {
-        Frames(1);
-        auto* rect = Object(name).GetComponent<platform::UiRect>();
-        ASSERT_NE(rect, nullptr) << name;
-        ASSERT_TRUE(Object(name).ActiveInHierarchy()) << name << " is not on screen";
-        const glm::vec2 at = rect->ScreenRect().Center();
-        runtime->Scripted()->Touch(at.x, at.y);
-        Frames(1);
-        runtime->Scripted()->Release();
-        Frames(1);
+        std::string why;
+        ASSERT_TRUE(testing_support::TapControl(*runtime, name, why)) << why;
     }
 
     // A Survival run, flying once the first countdown is over.

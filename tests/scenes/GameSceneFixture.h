@@ -5,6 +5,7 @@
 // which control lies on top, is part of what is tested).
 
 #include "app/Runtime.h"
+#include "common/Controls.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/input/scripted/ScriptedInput.h"
@@ -32,7 +33,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-
 
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
@@ -116,16 +116,8 @@ public:
 
     // Presses a control as a finger does: down and up over the middle of its rect.
     void Tap(const std::string& name) {
-        runtime_->RunFrames(1);
-        auto* rect = Object(name).GetComponent<platform::UiRect>();
-        ASSERT_NE(rect, nullptr) << name;
-        ASSERT_TRUE(Object(name).ActiveInHierarchy()) << name << " is not on screen";
-        const glm::vec2 at = rect->ScreenRect().Center();
-        ASSERT_GT(rect->ScreenRect().Size().x, 0.0f) << name << " was never laid out";
-        runtime_->Scripted()->Touch(at.x, at.y);
-        runtime_->RunFrames(1);
-        runtime_->Scripted()->Release();
-        runtime_->RunFrames(1);
+        std::string why;
+        ASSERT_TRUE(testing_support::TapControl(*runtime_, name, why)) << why;
     }
     bool Heard(const std::string& event) {
         const auto& r = runtime_->Silent()->Recorded();
