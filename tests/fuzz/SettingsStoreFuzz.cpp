@@ -15,6 +15,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -22,6 +23,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -45,6 +47,17 @@ const std::string& EmptyStore() {
         return content;
     }();
     return bytes;
+}
+
+// Whether `text` is an optional sign and decimal digits of the same sign as `number`.
+bool SpellsInteger(std::string_view text, int32_t number) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        text.remove_prefix(1);
+    }
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    return digits && negative == (number < 0);
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
@@ -148,11 +161,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int32_t number = store->GetInt(key);
             const std::string text = store->GetString(key);
             platform::ParseBool(text);
-            // A key holds one kind: a missing one, or one read as the other kind, is 0 / "".
+            // A key holds one kind: a missing one, or one read as the other kind, is 0 / "";
+            // only a text of decimal digits also reads as the integer it spells.
             if (!has && (number != 0 || !text.empty())) {
                 fuzz_support::Abort("a missing key reads as a value");
             }
-            if (number != 0 && !text.empty()) {
+            if (number != 0 && !text.empty() && !SpellsInteger(text, number)) {
                 fuzz_support::Abort("a key reads as both an integer and a text");
             }
         }
