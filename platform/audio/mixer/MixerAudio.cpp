@@ -24,6 +24,11 @@ constexpr float kRampSamples = 441.0f;
 // A faded-out channel is halted by Update; this much later it is halted regardless, should
 // the sound thread stall.
 constexpr double kReleaseTimeout = 0.25;
+// Clips longer than this (the music tracks) stream from their file through SDL_mixer's one
+// music stream instead of being decoded whole into memory.
+constexpr double kStreamSeconds = 8.0;
+// The music stream's fades, in SDL_mixer's steps of one device buffer each.
+constexpr int kMusicFadeMs = 60;
 
 // Gain ramp of one mixer channel, shared with the sound thread. The main thread sets the
 // target and counts each change in `request`; the sound thread moves `current` toward the
@@ -109,7 +114,10 @@ struct MixerAudio::Device {
     bool tried = false;
     std::array<ChannelRamp, kMixChannels> ramps;
     std::array<ChannelUse, kMixChannels> channels;
-    std::vector<Mix_Chunk*> chunks; // per clip, null when the clip has no sound
+    std::vector<Mix_Chunk*> chunks; // per clip, null when the clip has no sound or streams
+    std::vector<Mix_Music*> musics; // per clip, null unless the clip streams
+    int musicSlot = -1;             // the source slot the music stream sounds
+    int musicPending = -1;          // the slot to start on it once the last one has faded
     std::vector<int> sourceChannel; // per source slot, -1 for none
     std::vector<bool> startPending; // per source slot: should start when it may sound
     bool warnedBusy = false;
@@ -178,7 +186,7 @@ void MixerAudio::OpenDevice() {
     // Clips loaded and sources played before the device opened catch up: each playing
     // source starts from the beginning of its clip's sound now.
     for (size_t i = 0; i < Clips().size(); ++i) {
-        device_->chunks.push_back(Decode(Clips()[i]));
+        AddClip(Clips()[i]);
     }
     device_->Reserve(SlotCount());
     for (int slot = 0; slot < SlotCount(); ++slot) {
@@ -195,6 +203,12 @@ MixerAudio::~MixerAudio() {
     }
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (Mix_Music* music : device_->musics) {
+        if (music != nullptr) {
+            Mix_FreeMusic(music);
+        }
+    }
     for (Mix_Chunk* chunk : device_->chunks) {
         if (chunk != nullptr) {
             Mix_FreeChunk(chunk);
@@ -214,20 +228,82 @@ SoundClip MixerAudio::LoadClip(std::string_view name) {
     if (!device_->open || Clips().size() == known) {
         return clip;
     }
-    device_->chunks.push_back(Decode(Clips().back()));
+    AddClip(Clips().back());
     return clip;
 }
 
-Mix_Chunk* MixerAudio::Decode(const Clip& entry) {
+void MixerAudio::AddClip(const Clip& entry) {
     Mix_Chunk* chunk = nullptr;
-    if (entry.readable) {
+    Mix_Music* music = nullptr;
+    if (entry.readable && entry.seconds > kStreamSeconds) {
+        music = Mix_LoadMUS(entry.path.c_str());
+        if (music == nullptr) {
+            Log::Warning("audio: music \"" + entry.name + "\" cannot be opened (" +
+                         Mix_GetError() + "); it plays as silence");
+        }
+    } else if (entry.readable) {
         chunk = Mix_LoadWAV(entry.path.c_str());
         if (chunk == nullptr) {
             Log::Warning("audio: sound \"" + entry.name + "\" cannot be decoded (" +
                          Mix_GetError() + "); it plays as silence");
         }
     }
-    return chunk;
+    device_->chunks.push_back(chunk);
+    device_->musics.push_back(music);
+}
+
+bool MixerAudio::Streams(int slot) const {
+    const int clip = SourceAt(slot).clip;
+    return clip >= 0 && device_->musics[static_cast<size_t>(clip)] != nullptr;
+}
+
+// The music stream follows its source like a channel does, with SDL_mixer's own fades for
+// the ramps. One source sounds on it at a time: the one that last started to sound takes it.
+void MixerAudio::SyncMusic(int slot) {
+    const Source& source = SourceAt(slot);
+    const bool audible = source.alive && source.state == SoundState::Playing && !GlobalPause() &&
+                         !FocusPause();
+    Device& d = *device_;
+    if (!audible) {
+        if (d.musicSlot == slot) {
+            Mix_FadeOutMusic(kMusicFadeMs);
+            d.musicSlot = -1;
+        }
+        if (d.musicPending == slot) {
+            d.musicPending = -1;
+        }
+        return;
+    }
+    if (d.musicSlot == slot) {
+        Mix_VolumeMusic(static_cast<int>(std::lround(source.volume * MasterVolume() * MIX_MAX_VOLUME)));
+        return;
+    }
+    if (d.musicSlot >= 0) {
+        Mix_FadeOutMusic(kMusicFadeMs);
+        d.musicSlot = -1;
+    }
+    d.musicPending = slot;
+    StartMusic();
+}
+
+// Starts the pending music where its source is, unless the last one is still fading out:
+// SDL_mixer would wait for that fade inside the call, so it is tried again next frame.
+void MixerAudio::StartMusic() {
+    Device& d = *device_;
+    if (d.musicPending < 0 || (Mix_PlayingMusic() != 0 && Mix_FadingMusic() == MIX_FADING_OUT)) {
+        return;
+    }
+    const int slot = d.musicPending;
+    d.musicPending = -1;
+    const Source& source = SourceAt(slot);
+    Mix_Music* music = d.musics[static_cast<size_t>(source.clip)];
+    Mix_HaltMusic();
+    Mix_VolumeMusic(static_cast<int>(std::lround(source.volume * MasterVolume() * MIX_MAX_VOLUME)));
+    if (Mix_FadeInMusicPos(music, source.loopNow ? -1 : 1, kMusicFadeMs, source.position) != 0) {
+        Log::Warning(std::string("audio: a music cannot start (") + Mix_GetError() + ")");
+        return;
+    }
+    d.musicSlot = slot;
 }
 
 SoundSource MixerAudio::CreateSource(SoundClip clip) {
@@ -323,6 +399,10 @@ void MixerAudio::SyncAll() {
 // Makes the slot's channel match the source's state: sounding at its volume while playing
 // and not globally or focus paused, ramped to silence and then paused while paused, none when stopped.
 void MixerAudio::Sync(int slot) {
+    if (Streams(slot)) {
+        SyncMusic(slot);
+        return;
+    }
     const Source& source = SourceAt(slot);
     const auto index = static_cast<size_t>(slot);
     if (!source.alive || source.state == SoundState::Stopped) {
@@ -387,6 +467,13 @@ void MixerAudio::StartChannel(int slot) {
 // Hands the slot's channel over to fade out; Update halts it once silent. A channel already
 // paused is silent, so it is halted at once.
 void MixerAudio::ReleaseChannel(int slot) {
+    if (device_->musicSlot == slot) {
+        Mix_FadeOutMusic(kMusicFadeMs);
+        device_->musicSlot = -1;
+    }
+    if (device_->musicPending == slot) {
+        device_->musicPending = -1;
+    }
     int& channel = device_->sourceChannel[static_cast<size_t>(slot)];
     if (channel < 0) {
         return;
@@ -417,7 +504,21 @@ void MixerAudio::Update(double realSeconds) {
     if (!device_->open) {
         return;
     }
+    if (device_->musicSlot >= 0 && Mix_PlayingMusic() == 0) {
+        device_->musicSlot = -1; // the music played out on the device
+    }
+    // A free stream goes back to a track still playing (one another track had taken it).
+    for (int slot = 0; device_->musicSlot < 0 && device_->musicPending < 0 && slot < SlotCount();
+         ++slot) {
+        if (SourceAt(slot).alive && SourceAt(slot).state == SoundState::Playing && Streams(slot)) {
+            SyncMusic(slot);
+        }
+    }
+    StartMusic();
     for (int slot = 0; slot < SlotCount(); ++slot) {
+        if (SourceAt(slot).state == SoundState::Stopped && device_->musicSlot == slot) {
+            device_->musicSlot = -1;
+        }
         if (SourceAt(slot).state == SoundState::Stopped) {
             // Stop() has already released its channel, so this source has reached the end of
             // a play without repeats: the device plays the last few milliseconds out itself.
@@ -461,7 +562,7 @@ int MixerAudio::ChannelsInUse() const {
     for (int c = 0; c < kMixChannels; ++c) {
         count += Mix_Playing(c) != 0 ? 1 : 0;
     }
-    return count;
+    return count + (Mix_PlayingMusic() != 0 ? 1 : 0);
 }
 
 void MixerAudio::StartCapture(double seconds) {

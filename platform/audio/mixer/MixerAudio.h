@@ -10,6 +10,10 @@
 // warning and is the null backend and nothing more. It owns SDL_mixer's device: make one at a
 // time.
 //
+// Clips longer than 8 seconds (the music tracks) are not decoded into memory: they stream
+// from their file through SDL_mixer's music stream, one at a time (the source that last
+// started to sound has it), its pauses and stops faded by SDL_mixer over 60 ms.
+//
 // Nothing here allocates once clips are loaded and sources made, but SDL_mixer drops a
 // channel's effects whenever it stops, so each start registers the ramp again and the
 // library allocates one small node for it: once per sound started, not per frame.
@@ -68,7 +72,10 @@ public:
 private:
     struct Device;
 
-    Mix_Chunk* Decode(const Clip& clip);
+    void AddClip(const Clip& clip);
+    bool Streams(int slot) const;
+    void SyncMusic(int slot);
+    void StartMusic();
     void Sync(int slot);
     void StartChannel(int slot);
     void ReleaseChannel(int slot);

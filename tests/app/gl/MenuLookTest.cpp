@@ -1,7 +1,8 @@
 // The main menu looks as it did before the interface got a shader per kind of element, soft
-// shadows baked into the atlas and batched draws: the game's own screenshot of the menu is
-// compared with one taken with the single all-in-one shader (main_menu.png beside this
-// file, 1280 x 720 under Xvfb's llvmpipe). Needs a display.
+// shadows baked into the atlas and batched draws. menu_look/ holds the main menu's panel as
+// it was then (a copy, so that later changes to the Game scene's menu leave this test alone;
+// its buttons lead nowhere) and main_menu.png, the picture the single all-in-one shader drew
+// of it at 1280 x 720 under Xvfb's llvmpipe. Needs a display.
 
 #include "platform/render/ImageCodec.h"
 
@@ -26,6 +27,7 @@ TEST(MenuLook, TheMainMenuIsThePictureItWasWithinASmallTolerance) {
     const auto shot = dir / "menu.png";
     const std::string command = std::string(SKYREACH_BINARY) +
                                 " --quiet --settings :memory: --data " + dir.string() +
+                                " --assets " + SKYREACH_SOURCE_DIR + "/tests/app/gl/menu_look" +
                                 " --size 1280x720 --msaa 0 --frames 4 --screenshot " +
                                 shot.string();
     const int status = std::system(command.c_str());
@@ -36,7 +38,7 @@ TEST(MenuLook, TheMainMenuIsThePictureItWasWithinASmallTolerance) {
     platform::Image before;
     ASSERT_TRUE(platform::LoadImageFile(shot.string(), now));
     ASSERT_TRUE(platform::LoadImageFile(
-        std::string(SKYREACH_SOURCE_DIR) + "/tests/app/gl/main_menu.png", before));
+        std::string(SKYREACH_SOURCE_DIR) + "/tests/app/gl/menu_look/main_menu.png", before));
     ASSERT_EQ(now.width, before.width);
     ASSERT_EQ(now.height, before.height);
     long long total = 0;

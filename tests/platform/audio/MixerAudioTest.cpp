@@ -184,6 +184,56 @@ TEST_F(MixerOutput, PauseAndResumeContinueWhereTheSoundWas) {
     EXPECT_GT(before, -0.40) << "paused too early to tell a restart apart";
 }
 
+// A music track (longer than 8 s) streams from its file on SDL_mixer's music stream: it is
+// heard, a pause falls silent, and the music goes on where it was paused; while another
+// track takes the stream, the first one is silent and comes back where it was.
+TEST_F(MixerOutput, LongMusicStreamsAndGoesOnWhereItWasPaused) {
+    // Its value tells where in the track the device is: -0.45 at 0 s up to +0.45 at 10 s.
+    sounds_.Write("long", 10.0, 1, [](double t) { return -0.45 + 0.09 * t; });
+    sounds_.Write("other", 9.0, 1, [](double) { return 0.3; });
+    const SoundSource music = Source("long", true);
+    const SoundSource other = Source("other", true);
+    audio_->StartCapture(4.0);
+    audio_->Play(music);
+    Run(1.0);
+    EXPECT_EQ(audio_->ChannelsInUse(), 1) << "the stream, no mixer channel";
+    audio_->Pause(music);
+    Run(0.5);
+    audio_->Resume(music);
+    Run(0.6);
+    const std::vector<int> left = Left(audio_->StopCapture());
+    const size_t playStart = static_cast<size_t>(
+        std::find_if(left.begin(), left.end(), [](int s) { return s != 0; }) - left.begin());
+    ASSERT_LT(playStart, left.size()) << "the music was not heard";
+    const auto [silentFrom, silentTo] =
+        SilentRun(std::vector<int>(left.begin() + static_cast<long>(playStart), left.end()), 4410);
+    ASSERT_GT(silentTo, silentFrom) << "the pause was not silent";
+    // 150 ms either side of the gap, clear of the fades.
+    const double before = left[playStart + silentFrom - 6615] / 32767.0;
+    const double after = left[playStart + silentTo + 6615] / 32767.0;
+    EXPECT_NEAR(after, before + 0.09 * 0.3, 0.03) << "before " << before << ", after " << after;
+    EXPECT_GT(before, -0.40) << "paused too early to tell a restart apart";
+
+    // The other track takes the stream; once it stops, the first sounds again.
+    audio_->Play(other);
+    Run(0.5);
+    EXPECT_TRUE(audio_->IsPlaying(music));
+    audio_->StartCapture(0.3);
+    Run(0.3);
+    const std::vector<int> taken = Left(audio_->StopCapture());
+    ASSERT_FALSE(taken.empty());
+    EXPECT_NEAR(taken[taken.size() / 2] / 32767.0, 0.3, 0.02) << "the other track sounds";
+    audio_->Stop(other);
+    Run(0.4);
+    audio_->StartCapture(0.3);
+    Run(0.3);
+    const std::vector<int> back = Left(audio_->StopCapture());
+    ASSERT_FALSE(back.empty());
+    // Some 3 s of it have been played, heard or not: its value there is about -0.18.
+    EXPECT_NEAR(back[back.size() / 2] / 32767.0, -0.18, 0.08) << "the first track again";
+    EXPECT_EQ(audio_->ChannelsInUse(), 1);
+}
+
 // A clip without repeats plays to its end on the device and gives its channel back.
 TEST_F(MixerOutput, AClipPlaysToItsEndAndFreesItsChannel) {
     const SoundSource tone = Source("tone", false);
