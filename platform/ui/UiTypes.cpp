@@ -3,6 +3,7 @@
 #include "platform/scene/TypeRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CoversPanels.h"
 #include "platform/ui/FadeIn.h"
 #include "platform/ui/PanelManager.h"
 #include "platform/ui/RawImage.h"
@@ -44,6 +45,7 @@ void RegisterUiTypes(TypeRegistry& registry) {
     registry.Register<UiScreen>("UiScreen");
     registry.Register<Slider>("Slider");
     registry.Register<DesktopOnly>("DesktopOnly");
+    registry.Register<CoversPanels>("CoversPanels");
     registry.Register<FadeIn>("FadeIn");
 }
 
