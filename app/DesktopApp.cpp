@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -101,46 +102,56 @@ void ToggleFullscreen(SDL_Window* window) {
 class FrameClock {
 public:
     explicit FrameClock(int maxFps)
-        : frequency_(static_cast<double>(SDL_GetPerformanceFrequency())), minFrame_(1.0 / maxFps),
-          last_(SDL_GetPerformanceCounter()) {}
+        : frequency_(static_cast<double>(SDL_GetPerformanceFrequency())),
+          capTicks_(static_cast<int64_t>(frequency_ / std::max(maxFps, 1))), last_(Now()),
+          due_(last_) {}
 
-    // Waits out the rest of the frame cap, then returns the real time since the last frame.
-    // The first call waits for nothing and gives one frame of the cap: the clock starts with
-    // the first frame, not when it was made.
+    // Waits until the next frame is due, then returns the real time since the last frame.
+    // Frames are due one cap apart on a fixed schedule, not one cap after the previous wait
+    // ended, so the little each wait overshoots never adds up and the pace holds at the cap;
+    // a frame late by more than a whole cap (a slow frame, vsync holding the swap) starts
+    // the schedule afresh from now. The first call waits for nothing and gives one frame of
+    // the cap: the clock starts with the first frame, not when it was made.
     float Next() {
         if (first_) {
             first_ = false;
-            last_ = SDL_GetPerformanceCounter();
-            return static_cast<float>(minFrame_);
+            last_ = Now();
+            due_ = last_ + capTicks_;
+            return static_cast<float>(Seconds(capTicks_));
         }
-        double elapsed = Seconds(SDL_GetPerformanceCounter() - last_);
-        if (elapsed < minFrame_) {
-            const auto ms = static_cast<Uint32>((minFrame_ - elapsed) * 1000.0);
+        int64_t now = Now();
+        if (now < due_) {
+            const auto ms = static_cast<Uint32>(Seconds(due_ - now) * 1000.0);
             if (ms > 1) {
                 SDL_Delay(ms - 1);
             }
             // The last millisecond is spun away: SDL_Delay is too coarse for an even pace.
-            while ((elapsed = Seconds(SDL_GetPerformanceCounter() - last_)) < minFrame_) {
+            while ((now = Now()) < due_) {
             }
         }
-        last_ = SDL_GetPerformanceCounter();
+        due_ = now - due_ > capTicks_ ? now + capTicks_ : due_ + capTicks_;
+        const double elapsed = Seconds(now - last_);
+        last_ = now;
         return static_cast<float>(elapsed);
     }
 
     // The real time since the last frame, without waiting.
     float NextAtOnce() {
-        const Uint64 now = SDL_GetPerformanceCounter();
+        const int64_t now = Now();
         const double elapsed = Seconds(now - last_);
         last_ = now;
+        due_ = now + capTicks_;
         first_ = false;
         return static_cast<float>(elapsed);
     }
 
 private:
-    double Seconds(Uint64 ticks) const { return static_cast<double>(ticks) / frequency_; }
+    static int64_t Now() { return static_cast<int64_t>(SDL_GetPerformanceCounter()); }
+    double Seconds(int64_t ticks) const { return static_cast<double>(ticks) / frequency_; }
     double frequency_;
-    double minFrame_;
-    Uint64 last_;
+    int64_t capTicks_;
+    int64_t last_;
+    int64_t due_;
     bool first_ = true;
 };
 
