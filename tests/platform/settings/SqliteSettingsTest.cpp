@@ -155,6 +155,16 @@ const DamageCase kDamageCases[] = {
          ASSERT_GT(bytes.size(), 4U * 4096U);
          WriteBytes(path, bytes.substr(0, bytes.size() / 2 + 100));
      }},
+    {"TruncatedToItsHeader",
+     [](const std::string& path) {
+         WriteRealStore(path, 40);
+         WriteBytes(path, ReadBytes(path).substr(0, 100));
+     }},
+    {"TruncatedMidPage",
+     [](const std::string& path) {
+         WriteRealStore(path, 40);
+         WriteBytes(path, ReadBytes(path).substr(0, 4096 + 1500));
+     }},
     {"OtherProgramsDatabase",
      [](const std::string& path) {
          WriteRealStore(path, 3);
@@ -254,7 +264,42 @@ void PrintTo(const OddCase& odd, std::ostream* out) {
 class SqliteSettingsOdd : public SqliteSettingsFile,
                           public ::testing::WithParamInterface<OddCase> {};
 
+// The played store written by a process that was killed before it closed the store, so the
+// values are only in the write-ahead log beside the file; then one more write whose log
+// frame has bits flipped, as a torn or rotted write leaves it.
+void WriteLeftoverWalWithFlippedBits(const std::string& path) {
+    const pid_t child = fork();
+    if (child == 0) {
+        platform::Log::SetEchoToStderr(false);
+        auto* store = SqliteSettings::Open(path).release(); // never closed: the log stays
+        store->SetInt("survivalHigh", 100);
+        store->SetInt("currentCoins", 250);
+        store->SetString("MenuMusicB", "False");
+        store->SetString("torn", std::string(3000, 't'));
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    std::string wal = ReadBytes(path + "-wal");
+    // Header of 32 bytes, then frames of a 24-byte header and one 4096-byte page.
+    constexpr size_t kFrame = 24 + 4096;
+    ASSERT_GE(wal.size(), 32 + 4 * kFrame) << "the writes did not stay in the log";
+    const size_t last = 32 + (wal.size() - 32) / kFrame * kFrame - kFrame;
+    for (size_t i = last + 24 + 1000; i < last + 24 + 1016; ++i) {
+        wal[i] = static_cast<char>(wal[i] ^ 0x5A);
+    }
+    WriteBytes(path + "-wal", wal);
+}
+
 const OddCase kOddCases[] = {
+    {"LeftoverWalWithFlippedBits",
+     WriteLeftoverWalWithFlippedBits,
+     false,
+     false,
+     {{"survivalHigh", 100}, {"currentCoins", 250}},
+     {"torn"},
+     nullptr},
     {"ReadOnlyFolder",
      WritePlayedStore,
      true,
@@ -397,42 +442,85 @@ TEST_F(SqliteSettingsFile, UnusablePlacesFallBackToMemoryAndTouchNothing) {
     EXPECT_EQ(ReadBytes(folder_.Path("plainfile")), "x");
 }
 
+// A burst of writes killed at a random moment, 200 times over the same store: after every
+// kill, each write the store had reported done (the child tells the test after each call
+// returns) reads back. The moments are drawn from a fixed seed: how many writes are
+// reported first, then a wait of up to 3 ms before the kill, so some kills land inside a
+// write.
+struct KillMoment {
+    int reportedBeforeKill;
+    int waitMicroseconds;
+};
+
+std::vector<KillMoment> KillMoments() {
+    std::vector<KillMoment> moments;
+    uint32_t seed = 17;
+    auto next = [&seed](int below) {
+        seed = seed * 1664525U + 1013904223U;
+        return static_cast<int>((seed >> 8) % static_cast<uint32_t>(below));
+    };
+    for (int i = 0; i < 200; ++i) {
+        const int reported = 1 + next(40);
+        moments.push_back({reported, next(3000)});
+    }
+    return moments;
+}
+
 TEST_F(SqliteSettingsFile, WritesReportedBeforeAKillAreKept) {
-    int pipeEnds[2];
-    ASSERT_EQ(pipe(pipeEnds), 0);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        platform::Log::SetEchoToStderr(false);
-        auto store = SqliteSettings::Open(path_);
-        for (int32_t i = 0;; ++i) {
-            store->SetInt("k" + std::to_string(i), i);
-            if (write(pipeEnds[1], &i, sizeof i) != sizeof i) {
-                _exit(1);
+    std::vector<std::pair<std::string, int32_t>> confirmed;
+    int kill = 0;
+    for (const KillMoment& moment : KillMoments()) {
+        SCOPED_TRACE("kill " + std::to_string(kill));
+        int pipeEnds[2];
+        ASSERT_EQ(pipe(pipeEnds), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipeEnds[0]);
+            platform::Log::SetEchoToStderr(false);
+            auto store = SqliteSettings::Open(path_);
+            for (int32_t i = 0;; ++i) {
+                // One key is written over and over too, so a kill inside a write may tear it.
+                store->SetInt("k" + std::to_string(kill) + "-" + std::to_string(i), i);
+                store->SetString("last", std::to_string(kill) + ":" + std::to_string(i));
+                if (write(pipeEnds[1], &i, sizeof i) != sizeof i) {
+                    _exit(1);
+                }
             }
         }
+        close(pipeEnds[1]);
+        std::vector<int32_t> reported;
+        int32_t value = 0;
+        while (static_cast<int>(reported.size()) < moment.reportedBeforeKill &&
+               read(pipeEnds[0], &value, sizeof value) == sizeof value) {
+            reported.push_back(value);
+        }
+        usleep(static_cast<useconds_t>(moment.waitMicroseconds));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        while (read(pipeEnds[0], &value, sizeof value) == sizeof value) {
+            reported.push_back(value);
+        }
+        close(pipeEnds[0]);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        ASSERT_GE(static_cast<int>(reported.size()), moment.reportedBeforeKill);
+        for (int32_t i : reported) {
+            confirmed.emplace_back("k" + std::to_string(kill) + "-" + std::to_string(i), i);
+        }
+        ++kill;
     }
-    close(pipeEnds[1]);
-    std::vector<int32_t> reported;
-    int32_t value = 0;
-    while (reported.size() < 150 && read(pipeEnds[0], &value, sizeof value) == sizeof value) {
-        reported.push_back(value);
-    }
-    kill(child, SIGKILL);
-    int status = 0;
-    waitpid(child, &status, 0);
-    while (read(pipeEnds[0], &value, sizeof value) == sizeof value) {
-        reported.push_back(value);
-    }
-    close(pipeEnds[0]);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    ASSERT_GE(reported.size(), 150U);
 
     auto store = SqliteSettings::Open(path_);
     ASSERT_NE(dynamic_cast<SqliteSettings*>(store.get()), nullptr);
-    for (int32_t i : reported) {
-        ASSERT_EQ(store->GetInt("k" + std::to_string(i)), i) << "write " << i << " was lost";
+    int lost = 0;
+    for (const auto& [key, number] : confirmed) {
+        if (store->GetInt(key) != number || !store->HasKey(key)) {
+            ++lost;
+            ADD_FAILURE() << "write " << key << " was lost";
+        }
     }
+    RecordProperty("confirmedWrites", static_cast<int>(confirmed.size()));
+    EXPECT_EQ(lost, 0) << "of " << confirmed.size() << " confirmed writes";
     EXPECT_TRUE(AsideNames().empty());
 }
 
