@@ -7,6 +7,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/scene/GameObject.h"
+#include "platform/render/gl/GlContextKind.h"
 #include "platform/render/gl/GlRenderer.h"
 #include "platform/screen/Screen.h"
 #include "platform/ui/gl/GlUiBackend.h"
@@ -40,14 +41,15 @@ struct Window {
 // No multisampled window: smooth edges, where the device wants them, come from a
 // multisampled framebuffer the renderer makes after the first frame, so opening the window
 // never waits for one.
-void SetContextAttributes() {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+void SetWindowAttributes(platform::gl::ContextKind kind) {
+    platform::gl::SetContextAttributes(kind);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+}
+
+// The phone's context with --gles (or SKYREACH_GLES in the environment), else desktop GL.
+platform::gl::ContextKind ContextKindFor(const RuntimeOptions& o) {
+    return o.gles ? platform::gl::ContextKind::Es : platform::gl::ContextKindFromEnvironment();
 }
 
 bool OpenWindow(const RuntimeOptions& o, Window& w, std::string& error) {
@@ -55,7 +57,8 @@ bool OpenWindow(const RuntimeOptions& o, Window& w, std::string& error) {
     if (o.fullscreen) {
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     }
-    SetContextAttributes();
+    const platform::gl::ContextKind kind = ContextKindFor(o);
+    SetWindowAttributes(kind);
     w.window = SDL_CreateWindow("Skyreach", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                 o.windowWidth, o.windowHeight, flags);
     if (w.window != nullptr) {
@@ -64,7 +67,10 @@ bool OpenWindow(const RuntimeOptions& o, Window& w, std::string& error) {
             return true;
         }
     }
-    error = std::string("cannot open an OpenGL 3.3 window: ") + SDL_GetError();
+    error = std::string(kind == platform::gl::ContextKind::Es
+                            ? "cannot open an OpenGL ES 3.0 window: "
+                            : "cannot open an OpenGL 3.3 window: ") +
+            SDL_GetError();
     return false;
 }
 
@@ -387,6 +393,8 @@ int RunDesktop(const RuntimeOptions& options) {
             SDL_Quit();
             return 1;
         }
+        // Named once the log file is open, so a run's log says what it drew on.
+        platform::Log::Info("display: context " + platform::gl::DescribeCurrentContext());
         times.Mark("game");
         Presenter presenter(window.window, runtime, times, mixer, !scripted, options.frameLog);
         if (scripted) {

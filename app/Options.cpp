@@ -62,6 +62,8 @@ std::string UsageText() {
            "                         (default: the Settings switch, else the device)\n"
            "  --realtime             a scripted run in a window keeps the frame cap\n"
            "  --vsync on|off         wait for the display's refresh (default on)\n"
+           "  --gles                 draw on an OpenGL ES 3.0 context, as a phone does\n"
+           "                         (also when SKYREACH_GLES=1 is in the environment)\n"
            "  --frame-log FILE       write, for each presented frame, the time since the\n"
            "                         one before (ms) and the ship's z as drawn\n"
            "  --frames N             quit after N frames\n"
@@ -193,6 +195,8 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
                                       : error;
                 return false;
             }
+        } else if (arg == "--gles") {
+            o.gles = true;
         } else if (arg == "--realtime") {
             o.realtime = true;
         } else if (arg == "--vsync") {

@@ -25,3 +25,7 @@ ctest --preset "$preset" -j "$jobs" --timeout 300 -LE gl
 ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
     xvfb-run -a -s "-screen 0 1280x720x24" \
     ctest --preset "$preset" -j "$jobs" --timeout 300 -L gl
+# Once more on an OpenGL ES 3.0 context, the phone's: every pixel test, the same tolerances.
+SKYREACH_GLES=1 ASAN_OPTIONS="${ASAN_OPTIONS/detect_leaks=1/detect_leaks=0}" \
+    xvfb-run -a -s "-screen 0 1280x720x24" \
+    ctest --preset "$preset" -j "$jobs" --timeout 300 -L gl

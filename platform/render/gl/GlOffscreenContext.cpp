@@ -1,5 +1,7 @@
 #include "platform/render/gl/GlOffscreenContext.h"
 
+#include "platform/render/gl/GlContextKind.h"
+
 #include <SDL.h>
 
 namespace platform {
@@ -11,11 +13,8 @@ std::unique_ptr<GlOffscreenContext> GlOffscreenContext::Open(int width, int heig
         return nullptr;
     }
     std::unique_ptr<GlOffscreenContext> result(new GlOffscreenContext());
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    const gl::ContextKind kind = gl::ContextKindFromEnvironment();
+    gl::SetContextAttributes(kind);
     SDL_Window* window =
         SDL_CreateWindow("offscreen", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, width,
                          height, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
@@ -26,7 +25,9 @@ std::unique_ptr<GlOffscreenContext> GlOffscreenContext::Open(int width, int heig
     }
     result->context_ = SDL_GL_CreateContext(window);
     if (result->context_ == nullptr) {
-        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        error = std::string(kind == gl::ContextKind::Es ? "no OpenGL ES 3.0 context: "
+                                                        : "no OpenGL 3.3 core context: ") +
+                SDL_GetError();
         return nullptr;
     }
     return result;

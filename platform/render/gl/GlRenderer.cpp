@@ -211,15 +211,37 @@ void GlRenderer::SetSamples(int samples) {
     }
 }
 
+namespace {
+
+// GLES resolves a multisampled picture only into a window of the very same format, so the
+// picture's colour format follows the window's (desktop GL converts, and gets the same).
+GLenum WindowColorFormat() {
+    GLint red = 8;
+    GLint alpha = 8;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    const GLenum back = epoxy_is_desktop_gl() ? GL_BACK_LEFT : GL_BACK;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, back,
+                                          GL_FRAMEBUFFER_ATTACHMENT_RED_SIZE, &red);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, back,
+                                          GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alpha);
+    if (red > 0 && red <= 5) {
+        return GL_RGB565;
+    }
+    return alpha > 0 ? GL_RGBA8 : GL_RGB8;
+}
+
+} // namespace
+
 bool GlRenderer::MakeMultisample(glm::ivec2 size) {
     FreeMultisample();
     Multisample& m = multisample_;
+    const GLenum colorFormat = WindowColorFormat();
     DropGlErrors();
     glGenFramebuffers(1, &m.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, m.framebuffer);
     glGenRenderbuffers(1, &m.color);
     glBindRenderbuffer(GL_RENDERBUFFER, m.color);
-    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, size.x, size.y);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, colorFormat, size.x, size.y);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m.color);
     glGenRenderbuffers(1, &m.depth);
     glBindRenderbuffer(GL_RENDERBUFFER, m.depth);

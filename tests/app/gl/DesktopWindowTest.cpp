@@ -61,6 +61,34 @@ TEST(DesktopWindow, OpensDrawsTheSceneAndCloses) {
     std::filesystem::remove_all(dir);
 }
 
+// --gles opens the phone's context, OpenGL ES 3.0 or newer, draws the same scene on it and
+// says in the log which context it got.
+TEST(DesktopWindow, GlesOpensAnEsContextAndNamesItInTheLog) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        FAIL() << "no display"
+               << "; tools/test.sh runs these under a virtual display";
+    }
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("skyreach-gles-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "frame.png";
+    const std::string command = std::string(SKYREACH_BINARY) +
+                                " --gles --quiet --settings :memory: --data " + dir.string() +
+                                " --size 320x180 --frames 6 --screenshot " + shot.string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    platform::Image image;
+    ASSERT_TRUE(platform::LoadImageFile(shot.string(), image));
+    EXPECT_EQ(image.width, 320);
+    std::ifstream log(dir / "skyreach.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("display: context OpenGL ES 3."), std::string::npos) << text;
+    EXPECT_EQ(text.find("does not compile"), std::string::npos) << text;
+    EXPECT_EQ(text.find("does not link"), std::string::npos) << text;
+    std::filesystem::remove_all(dir);
+}
+
 // A scripted windowed run stops on SIGTERM or SIGINT as the free game does: no further frame
 // or script line, settings kept, exit 0, at once rather than after the script's frames.
 class ScriptedWindowSignal : public ::testing::TestWithParam<int> {};
