@@ -2,6 +2,7 @@
 
 #include "platform/scene/GameObject.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/CoversPanels.h"
 
 namespace platform {
 
@@ -17,6 +18,11 @@ bool OverlayPanel::IsOpen() const {
 void OverlayPanel::SetOpen(bool open) {
     if (Canvas* layer = Layer()) {
         layer->SetEnabled(open);
+    }
+    // An overlay hides what lies under it while it is open, as the shop does, instead of
+    // letting it show dimmed through its veil.
+    if (CoversPanels* covers = gameObject().GetComponent<CoversPanels>()) {
+        covers->SetEnabled(open);
     }
 }
 

@@ -121,6 +121,7 @@ TEST_F(SocialScenarioTest, ShareUnlockMineAShipARunAndTheServiceScreens) {
     // The boards hold the run's best; the achievements show what it earned.
     Tap("LeaderboardsButton");
     ASSERT_TRUE(Drawn("GameServicesCanvas"));
+    EXPECT_FALSE(Active("LeaderboardsButton")) << "no menu button shows through the screen";
     EXPECT_TRUE(Active("BoardsView"));
     EXPECT_EQ(Label("BoardTitle0"), "Survival");
     EXPECT_EQ(Label("BoardList0").rfind("1.  140   ", 0), 0u) << Label("BoardList0");
@@ -136,9 +137,11 @@ TEST_F(SocialScenarioTest, ShareUnlockMineAShipARunAndTheServiceScreens) {
     EXPECT_EQ(state(0).rfind("Unlocked ", 0), 0u) << "first finished run: " << state(0);
     EXPECT_EQ(state(1).rfind("Unlocked ", 0), 0u) << "Survival 140: " << state(1);
     EXPECT_EQ(state(2), "Locked");
+    EXPECT_FALSE(Active("AchievementsButton"));
     Back();
     EXPECT_FALSE(Drawn("GameServicesCanvas")) << "Escape closes the screen as its Back does";
     EXPECT_EQ(PanelsShown(), std::vector<std::string>{"MainMenuPanel"});
+    EXPECT_TRUE(Active("AchievementsButton"));
 }
 
 TEST_F(SocialScenarioTest, SignedOutTheBoardsSignInAndShowNothing) {
@@ -203,12 +206,17 @@ TEST_F(SocialScenarioTest, WithoutTheShareAppTheDialogAsksForIt) {
     Tap("ShareShipButton");
     ASSERT_TRUE(Drawn("DialogCanvas"));
     EXPECT_FALSE(Drawn("ShareSheetCanvas"));
+    EXPECT_FALSE(Active("FBBackButton")) << "the prompt's Back does not show through the dialog";
+    EXPECT_FALSE(Active("ShopCamera"));
     EXPECT_EQ(Label("DialogTitle"), "Facebook");
     EXPECT_EQ(Label("DialogMessage"), "You don't have installed facebook,Install facebook and share!");
     EXPECT_EQ(Label("DialogButton Label"), "Ok");
     EXPECT_TRUE(std::filesystem::exists(dir_ / "cache" / "shared img.png"));
     Tap("DialogButton");
     EXPECT_FALSE(Drawn("DialogCanvas"));
+    EXPECT_TRUE(Active("FBBackButton")) << "the prompt and the shop come back under it";
+    EXPECT_TRUE(Active("ShopCamera"));
+    EXPECT_FALSE(Active("MainMenuPanel")) << "and the shop still covers the main menu";
     EXPECT_TRUE(log.Contains("OK Button pressed"));
     EXPECT_EQ(Stored("fbshare"), 0);
     EXPECT_TRUE(opened.empty());
@@ -220,7 +228,10 @@ TEST_F(SocialScenarioTest, CancelOrBackOnTheShareSheetUnlocksNothing) {
     Tap("MineButton");
     Tap("ShareFBButton");
     ASSERT_TRUE(Drawn("ShareSheetCanvas"));
+    EXPECT_FALSE(Active("BackShareButton")) << "the prompt's Back does not show through the sheet";
+    EXPECT_FALSE(Active("MineButton"));
     Tap("ShareSheetCancel");
+    EXPECT_TRUE(Active("BackShareButton"));
     EXPECT_FALSE(Drawn("ShareSheetCanvas"));
     Tap("ShareFBButton");
     ASSERT_TRUE(Drawn("ShareSheetCanvas"));
