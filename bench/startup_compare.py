@@ -53,7 +53,7 @@ def vm_hwm_mib(pid):
     return float("nan")
 
 
-def run(argv, want_line):
+def run(argv, want_line, may_fail=False):
     """Runs a program to its end: (ms to first frame, peak MiB then, CPU s, breakdown)."""
     start = time.monotonic() * 1000.0
     proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -71,6 +71,8 @@ def run(argv, want_line):
     _, status, usage = os.wait4(proc.pid, 0)
     proc.returncode = os.waitstatus_to_exitcode(status)
     if proc.returncode != 0:
+        if may_fail:
+            return first_ms, peak, float("nan"), parts
         sys.exit(f"{argv[0]} ended with status {proc.returncode}")
     return first_ms, peak, usage.ru_utime + usage.ru_stime, parts
 
@@ -111,11 +113,11 @@ def main():
                 for k, v in parts.items():
                     breakdown.setdefault(k, []).append(v)
 
-    def cpu_per_frame(cmd_short, cmd_long, frames):
+    def cpu_per_frame(cmd_short, cmd_long, frames, may_fail=False):
         short, long = [], []
         for _ in range(args.cpu_runs):
-            short.append(run(cmd_short, False)[2])
-            long.append(run(cmd_long, False)[2])
+            short.append(run(cmd_short, False, may_fail)[2])
+            long.append(run(cmd_long, False, may_fail)[2])
         return (median(long) - median(short)) / frames * 1000.0
 
     menu_game = cpu_per_frame(game + ["--frames", "60"], game + ["--frames", "660"], 600)
@@ -128,8 +130,9 @@ def main():
     with open(long_script, "w") as f:
         f.write(FLIGHT_START + "frames 300\n")
     flight = game + (["--realtime"] if args.realtime else [])
+    # A scene other than the Game scene (--game-arg --assets ...) has no run to fly: nan.
     flight_game = cpu_per_frame(flight + ["--script", short_script],
-                                flight + ["--script", long_script], 300)
+                                flight + ["--script", long_script], 300, True)
 
     def row(label, g, b, unit, ratio=True):
         rel = f"{g / b:.2f}x" if ratio else f"+{g - b:.0f} MiB"
