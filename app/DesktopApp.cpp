@@ -269,10 +269,13 @@ bool PumpEvents(Runtime& runtime, SDL_Window* window, platform::SdlInput* input)
             }
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            runtime.ApplicationFocus(false);
+            runtime.ApplicationBackground(true);
             break;
         case SDL_APP_DIDENTERFOREGROUND:
-            runtime.ApplicationFocus(true);
+            runtime.ApplicationBackground(false);
+            break;
+        case SDL_APP_LOWMEMORY:
+            runtime.ApplicationLowMemory();
             break;
         case SDL_KEYDOWN:
             if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {

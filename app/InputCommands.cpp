@@ -45,6 +45,28 @@ void AddInputCommands(ScriptDriver& driver, platform::ScriptedInput& input) {
         input.Touch(x, y);
         return true;
     });
+    // A phone's fingers one by one, as SDL reports them: several can be down together.
+    driver.AddCommand("finger", [&driver, &input](const ScriptDriver::Line& l) {
+        static constexpr int kMaxFingerId = 999;
+        int64_t id = -1;
+        float x = 0.0f;
+        float y = 0.0f;
+        if (l.words.size() != 5 ||
+            (l.words[1] != "down" && l.words[1] != "move" && l.words[1] != "up") ||
+            !platform::ParseIntText(l.words[2], id) || id < 0 || id > kMaxFingerId ||
+            !ParseCoordinate(l.words[3], x) || !ParseCoordinate(l.words[4], y)) {
+            return driver.Fail("usage: finger down|move|up ID X Y (ID from 0 to 999, X Y in "
+                               "pixels)");
+        }
+        if (l.words[1] == "down") {
+            input.FingerDown(static_cast<int>(id), {x, y});
+        } else if (l.words[1] == "move") {
+            input.FingerMove(static_cast<int>(id), {x, y});
+        } else {
+            input.FingerUp(static_cast<int>(id), {x, y});
+        }
+        return true;
+    });
     driver.AddCommand("release", [&driver, &input](const ScriptDriver::Line& l) {
         if (l.words.size() != 1) {
             return driver.Fail("usage: release");

@@ -343,6 +343,16 @@ void Runtime::ApplicationFocus(bool focused) {
     }
 }
 
+void Runtime::ApplicationBackground(bool background) {
+    platform::Log::Info(background ? "app: going to the background"
+                                   : "app: back in the foreground");
+    ApplicationFocus(!background);
+}
+
+void Runtime::ApplicationLowMemory() {
+    platform::Log::Warning("app: the system is low on memory");
+}
+
 void Runtime::Quit() {
     if (quitDone_ || world_ == nullptr) {
         return;

@@ -85,6 +85,13 @@ public:
     // (the screen on top may pause the run). Nothing resumes by itself on regaining it but
     // the sound.
     void ApplicationFocus(bool focused);
+    // The phone app goes to the background (true) or comes back to the foreground (false):
+    // the same as losing and regaining the focus, with a line in the log.
+    void ApplicationBackground(bool background);
+    // The system is short of memory: a line in the log. The game holds nothing it could
+    // drop and load again cheaply (the scene's meshes and sounds are all in use), so that
+    // is all it does; a phone build that frees caches would do it here.
+    void ApplicationLowMemory();
 
     platform::World& World() { return *world_; }
     platform::SceneLoader& Loader() { return *loader_; }

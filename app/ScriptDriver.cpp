@@ -409,6 +409,18 @@ void ScriptDriver::AddCoreCommands() {
         runtime_.ApplicationFocus(l.words[1] == "gained");
         return true;
     });
+    // The phone's lifecycle, as SDL reports it there.
+    AddCommand("app", [this](const Line& l) {
+        if (l.words.size() == 2 && (l.words[1] == "background" || l.words[1] == "foreground")) {
+            runtime_.ApplicationBackground(l.words[1] == "background");
+            return true;
+        }
+        if (l.words.size() == 2 && l.words[1] == "lowmemory") {
+            runtime_.ApplicationLowMemory();
+            return true;
+        }
+        return Fail("usage: app background|foreground|lowmemory");
+    });
     // Airplane mode and back: the reachability the game sees; "device" reads the machine again.
     AddCommand("network", [this](const Line& l) {
         static const std::pair<const char*, platform::NetworkReachability> kStates[] = {

@@ -1,0 +1,117 @@
+// The game as a phone runs it, driven the way the phone drives it: the lifecycle events SDL
+// reports there (the driver's "app" lines) and fingers one by one ("finger" lines).
+
+#include "GameSceneFixture.h"
+
+#include "app/InputCommands.h"
+#include "app/ScriptDriver.h"
+#include "platform/input/Input.h"
+
+#include <sstream>
+
+namespace {
+
+class PhoneScenarioTest : public GameSceneFixture {
+protected:
+    void Drive(const std::string& line) {
+        ASSERT_TRUE(driver_->RunLine(line)) << line << ": " << out_.str();
+    }
+    // The driver records the log while it lives, as a script run does.
+    bool Logged(const std::string& text) {
+        out_.str("");
+        driver_->RunLine("log");
+        return out_.str().find(text) != std::string::npos;
+    }
+    void StartFlying() {
+        Launch();
+        driver_ = std::make_unique<ScriptDriver>(*runtime_, out_);
+        AddInputCommands(*driver_, *runtime_->Scripted());
+        StartSurvival();
+        runtime_->RunFrames(kFirstCountdownFrames + 30);
+        ASSERT_FALSE(Countdown().countDown);
+    }
+    glm::vec3 Ship() { return Object("Player").transform().Position(); }
+    // Pixels of the on-screen joystick, pushed `dx` of its radius to the side.
+    std::string JoystickPoint(float dx) {
+        const platform::InputBackend& input = platform::Input::Backend();
+        const glm::vec2 c = input.VirtualStickCentre();
+        return std::to_string(c.x + dx * input.VirtualStickRadius()) + " " + std::to_string(c.y);
+    }
+
+    std::ostringstream out_;
+    std::unique_ptr<ScriptDriver> driver_;
+};
+
+TEST_F(PhoneScenarioTest, ARunSentToTheBackgroundStaysPausedWhenItComesBack) {
+    StartFlying();
+    Drive("app background");
+    runtime_->RunFrames(1);
+    EXPECT_TRUE(Active("PausePanel"));
+    EXPECT_EQ(platform::Time::timeScale(), 0.0f);
+    EXPECT_TRUE(runtime_->Silent()->FocusPause());
+    EXPECT_TRUE(Logged("app: going to the background"));
+    const float z = Ship().z;
+    runtime_->RunFrames(60);
+    Drive("app foreground");
+    runtime_->RunFrames(120);
+    // The sound comes back; the run waits for the player, however long it is left.
+    EXPECT_TRUE(Logged("app: back in the foreground"));
+    EXPECT_FALSE(runtime_->Silent()->FocusPause());
+    EXPECT_TRUE(Active("PausePanel"));
+    EXPECT_EQ(platform::Time::timeScale(), 0.0f);
+    EXPECT_EQ(Ship().z, z);
+    Tap("ResumeButton");
+    runtime_->RunFrames(4 * 60);
+    EXPECT_GT(Ship().z, z);
+}
+
+TEST_F(PhoneScenarioTest, LowMemoryIsLoggedAndTheRunFliesOn) {
+    StartFlying();
+    const float z = Ship().z;
+    Drive("app lowmemory");
+    runtime_->RunFrames(30);
+    EXPECT_TRUE(Logged("app: the system is low on memory"));
+    EXPECT_FALSE(Active("PausePanel"));
+    EXPECT_GT(Ship().z, z);
+}
+
+TEST_F(PhoneScenarioTest, AFingerOnTheJoystickSteersTheShipEitherWay) {
+    StartFlying();
+    ASSERT_GT(platform::Input::Backend().VirtualStickRadius(), 0.0f);
+    const float start = Ship().x;
+    Drive("finger down 3 " + JoystickPoint(0.9f));
+    runtime_->RunFrames(40);
+    const float right = Ship().x;
+    Drive("finger move 3 " + JoystickPoint(-0.9f));
+    runtime_->RunFrames(80);
+    const float left = Ship().x;
+    Drive("finger up 3 " + JoystickPoint(-0.9f));
+    runtime_->RunFrames(2);
+    EXPECT_GT(std::abs(right - start), 1.0f);
+    // Pushed the other way it crosses back past where it started.
+    EXPECT_LT((right - start) * (left - start), 0.0f) << start << " " << right << " " << left;
+    EXPECT_EQ(platform::Input::touchCount(), 0);
+}
+
+// The game keeps multi-touch off: a second finger on the pause control while the first one
+// steers is not a second touch, and neither pauses nor stops the steering.
+TEST_F(PhoneScenarioTest, ASecondFingerIsIgnoredWithMultiTouchOff) {
+    StartFlying();
+    ASSERT_FALSE(platform::Input::multiTouchEnabled());
+    const float start = Ship().x;
+    Drive("finger down 1 " + JoystickPoint(0.9f));
+    runtime_->RunFrames(10);
+    const platform::UiRect* pause = Object("PauseButton").GetComponent<platform::UiRect>();
+    ASSERT_NE(pause, nullptr);
+    const glm::vec2 p = pause->ScreenRect().Center();
+    Drive("finger down 2 " + std::to_string(p.x) + " " + std::to_string(p.y));
+    runtime_->RunFrames(2);
+    EXPECT_EQ(platform::Input::touchCount(), 1);
+    Drive("finger up 2 " + std::to_string(p.x) + " " + std::to_string(p.y));
+    runtime_->RunFrames(30);
+    EXPECT_FALSE(Active("PausePanel"));
+    EXPECT_GT(std::abs(Ship().x - start), 1.0f);
+    Drive("finger up 1 " + JoystickPoint(0.9f));
+}
+
+} // namespace
