@@ -1,7 +1,8 @@
 // Fuzz target: the script driver's command parser and executor on the headless Game scene.
 // The input is a driver script, one command a line. Every input starts from the same place:
 // the Game scene freshly loaded, the process-wide fields as the game set them at start, the
-// clock at normal speed. A bound on the frames one input may run keeps each input short.
+// clock at normal speed, the autopilot off. A bound on the frames one input may run keeps
+// each input short.
 // A command may fail (with its error line); none may crash, hang or leak.
 
 #include "FuzzSupport.h"
@@ -10,6 +11,7 @@
 #include "app/Runtime.h"
 #include "app/ScriptDriver.h"
 #include "platform/scene/TypeRegistry.h"
+#include "ship/Autopilot.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +24,10 @@
 
 namespace {
 
-// The frames one input may run in all: 20 s of play.
-constexpr long kFrameBudget = 20 * 60;
+// The frames one input may run in all: 1.7 s of play, so that even frames of fast flight
+// under the sanitizers on a slow machine stay well inside the 2 s a unit may take. Scripts
+// reach flight within it by switching the countdown off (a seed does).
+constexpr long kFrameBudget = 100;
 
 // Writes nothing: the driver's answers are not what is checked.
 class NullBuffer final : public std::streambuf {
@@ -90,6 +94,7 @@ void Reset(Game& game) {
     }
     platform::World& world = game.runtime->World();
     world.GetClock().SetTimeScale(1.0f);
+    Autopilot::engaged = false;
     std::string error;
     if (!world.LoadSceneNow("Game", error)) {
         fuzz_support::Abort("the Game scene does not load again: " + error);
