@@ -33,6 +33,7 @@ void Camera::Describe(TypeBuilder<Camera>& t) {
     t.Field("fogStart", &Camera::fogStart);
     t.Field("fogEnd", &Camera::fogEnd);
     t.Field("fogDensity", &Camera::fogDensity);
+    t.Field("ambientLight", &Camera::ambientLight);
 }
 
 CameraParams Camera::Params() const {
@@ -52,6 +53,7 @@ CameraParams Camera::Params() const {
     p.fog.start = fogStart;
     p.fog.end = fogEnd;
     p.fog.density = fogDensity;
+    p.ambient = ambientLight;
     return p;
 }
 

@@ -31,6 +31,7 @@ public:
     float fogStart = 0.0f;
     float fogEnd = 300.0f;
     float fogDensity = 0.01f;
+    float ambientLight = -1.0f; // below 0: the scene's ambient light (see CameraParams::ambient)
 
     static void Describe(TypeBuilder<Camera>& t);
 

@@ -51,6 +51,9 @@ struct CameraParams {
     glm::vec4 clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::uint32_t layerMask = 0xFFFFFFFFu; // bit n set: objects on layer n are drawn
     Fog fog;
+    // Ambient light of the lit surfaces this camera draws; below 0 the frame's own. A camera
+    // that stages models on the interface (the ship shop) lights them as a showcase.
+    float ambient = -1.0f;
 };
 
 // A camera as placed in the world for one frame.

@@ -483,7 +483,8 @@ void GlRenderer::SetCameraUniforms(const CameraView& camera, const FrameDesc& fr
     const glm::vec3 light = glm::normalize(frame.lighting.keyDirection);
     glUniform3fv(uniforms_.lightDirection, 1, glm::value_ptr(light));
     glUniform3fv(uniforms_.lightColor, 1, glm::value_ptr(frame.lighting.keyColor));
-    glUniform1f(uniforms_.ambient, frame.lighting.ambient);
+    glUniform1f(uniforms_.ambient,
+                camera.params.ambient >= 0.0f ? camera.params.ambient : frame.lighting.ambient);
     const Fog& fog = camera.params.fog;
     glUniform1i(uniforms_.fogMode, static_cast<GLint>(fog.mode));
     glUniform3fv(uniforms_.fogColor, 1, glm::value_ptr(fog.color));
