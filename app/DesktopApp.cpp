@@ -253,6 +253,8 @@ private:
 // Hands every event to the input layer and handles the window's own; false once the game
 // should close.
 bool PumpEvents(Runtime& runtime, SDL_Window* window, platform::SdlInput* input) {
+    // A phone app has no window to switch to full screen.
+    const bool phone = runtime.Options().phone;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         if (input != nullptr) {
@@ -278,7 +280,7 @@ bool PumpEvents(Runtime& runtime, SDL_Window* window, platform::SdlInput* input)
             runtime.ApplicationLowMemory();
             break;
         case SDL_KEYDOWN:
-            if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0) {
+            if (e.key.keysym.sym == SDLK_F11 && e.key.repeat == 0 && !phone) {
                 ToggleFullscreen(window);
             }
             break;
@@ -385,6 +387,7 @@ int RunDesktop(const RuntimeOptions& options) {
             int pointsH = 0;
             SDL_GetWindowSize(window.window, &pointsW, &pointsH);
             sdlInput->SetWindowSize(pointsW, pointsH);
+            sdlInput->SetTouchOnly(options.phone);
             runtime.UseInput(std::move(input));
         }
         runtime.SetDraws(true);
@@ -399,7 +402,8 @@ int RunDesktop(const RuntimeOptions& options) {
         // Named once the log file is open, so a run's log says what it drew on.
         platform::Log::Info("display: context " + platform::gl::DescribeCurrentContext());
         times.Mark("game");
-        Presenter presenter(window.window, runtime, times, mixer, !scripted, options.frameLog);
+        Presenter presenter(window.window, runtime, times, mixer, !scripted && !options.phone,
+                            options.frameLog);
         if (scripted) {
             // --realtime keeps the frame cap between the script's frames, as the game does.
             FrameClock clock(options.maxFps);

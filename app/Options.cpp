@@ -62,6 +62,9 @@ std::string UsageText() {
            "                         (default: the Settings switch, else the device)\n"
            "  --realtime             a scripted run in a window keeps the frame cap\n"
            "  --vsync on|off         wait for the display's refresh (default on)\n"
+           "  --phone                run as the phone build would: OpenGL ES context,\n"
+           "                         touch only (keys and gamepads off, the mouse is the\n"
+           "                         finger), no Quit control, Escape is the back button\n"
            "  --gles                 draw on an OpenGL ES 3.0 context, as a phone does\n"
            "                         (also when SKYREACH_GLES=1 is in the environment)\n"
            "  --frame-log FILE       write, for each presented frame, the time since the\n"
@@ -195,6 +198,9 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
                                       : error;
                 return false;
             }
+        } else if (arg == "--phone") {
+            o.phone = true;
+            o.gles = true;
         } else if (arg == "--gles") {
             o.gles = true;
         } else if (arg == "--realtime") {

@@ -36,6 +36,7 @@ struct RuntimeOptions {
     int msaa = -1;
     bool realtime = false; // a scripted windowed run keeps the frame cap
     bool vsync = true;     // wait for the display's refresh when presenting
+    bool phone = false;    // as the phone build: ES context, touch only, no Quit, Escape is back
     bool gles = false;     // an OpenGL ES 3.0 context, as on a phone, instead of GL 3.3 core
     std::string frameLog;  // per presented frame: ms since the one before, the ship's z
     bool dpiGiven = false;

@@ -12,6 +12,7 @@
 #include "platform/gameservices/desktop/GameServicesPanel.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#include "platform/ui/UiScreen.h"
 #include "platform/net/curl/CurlHttp.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
@@ -202,6 +203,7 @@ bool Runtime::OpenSettings(std::string& /*error*/) {
 
 bool Runtime::Start(std::string& error) {
     platform::Log::SetEchoToStderr(!options_.quiet);
+    platform::SetDesktopControlsShown(!options_.phone);
     if (!options_.dataFolder.empty()) {
         platform::Device::SetDataFolder(options_.dataFolder);
     }

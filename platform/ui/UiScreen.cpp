@@ -22,8 +22,20 @@ void UiScreen::OnApplicationPause(bool paused) {
     }
 }
 
+namespace {
+bool desktopControlsShown = build::kDesktop;
+} // namespace
+
+bool DesktopControlsShown() {
+    return desktopControlsShown;
+}
+
+void SetDesktopControlsShown(bool shown) {
+    desktopControlsShown = shown && build::kDesktop;
+}
+
 void DesktopOnly::Awake() {
-    if (!build::kDesktop) {
+    if (!DesktopControlsShown()) {
         gameObject().SetActive(false);
     }
 }

@@ -45,6 +45,12 @@ public:
     Ref<GameObject> remembered;
 };
 
+// Whether this run shows what only a desktop has: the Quit control and the keyboard focus
+// outline. The build's choice (off on phone builds), switched off for a desktop build run as
+// the phone build would be (--phone). Set before the scene loads.
+bool DesktopControlsShown();
+void SetDesktopControlsShown(bool shown);
+
 // Switches its object off at start-up on builds without a desktop (the Quit button: a phone
 // app is left through the system). Nothing happens on desktop builds.
 class DesktopOnly : public Component {

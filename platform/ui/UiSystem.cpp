@@ -204,7 +204,7 @@ bool UiSystem::TakesDirectionKeys() const {
 
 bool UiSystem::FocusDrawn() const {
     const UiScreen* screen = shownScreen_.Get();
-    return focusShown_ && screen != nullptr && screen->navigable && screen == topScreen_.Get() &&
+    return focusShown_ && DesktopControlsShown() && screen != nullptr && screen->navigable && screen == topScreen_.Get() &&
            IsFocusable(focus_.Get(), screen);
 }
 

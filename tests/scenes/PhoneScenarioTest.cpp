@@ -6,6 +6,8 @@
 #include "app/InputCommands.h"
 #include "app/ScriptDriver.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiScreen.h"
+#include "platform/ui/UiSystem.h"
 
 #include <sstream>
 
@@ -112,6 +114,25 @@ TEST_F(PhoneScenarioTest, ASecondFingerIsIgnoredWithMultiTouchOff) {
     EXPECT_FALSE(Active("PausePanel"));
     EXPECT_GT(std::abs(Ship().x - start), 1.0f);
     Drive("finger up 1 " + JoystickPoint(0.9f));
+}
+
+// --phone: the main menu has no Quit control and no keyboard focus outline; the back action
+// on the main menu (which presses Quit on a desktop) does nothing.
+TEST_F(PhoneScenarioTest, AsThePhoneBuildThereIsNoQuitAndNoFocusOutline) {
+    Launch(false, kWidth, kHeight, [](RuntimeOptions& o) { o.phone = true; });
+    runtime_->RunFrames(2);
+    EXPECT_FALSE(Active("QuitButton"));
+    ASSERT_NE(platform::UiSystem::Current(), nullptr);
+    EXPECT_FALSE(platform::UiSystem::Current()->FocusDrawn());
+    runtime_->Scripted()->Key(platform::Key::Back, true);
+    runtime_->RunFrames(1);
+    runtime_->Scripted()->Key(platform::Key::Back, false);
+    runtime_->RunFrames(2);
+    EXPECT_FALSE(Active("QuitConfirm"));
+    EXPECT_FALSE(runtime_->World().QuitRequested());
+    // The next launch as a desktop has them again.
+    Launch();
+    EXPECT_TRUE(Active("QuitButton"));
 }
 
 } // namespace

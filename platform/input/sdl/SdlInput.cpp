@@ -125,11 +125,15 @@ void SdlInput::HandleEvent(const SDL_Event& event) {
         FeedFocusLost();
         break;
     case SDL_CONTROLLERAXISMOTION:
-        OnPadAxis(event);
+        if (!touchOnly_) {
+            OnPadAxis(event);
+        }
         break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:
-        OnPadButton(event);
+        if (!touchOnly_) {
+            OnPadButton(event);
+        }
         break;
     case SDL_CONTROLLERDEVICEADDED:
         OpenPad(event.cdevice.which);
@@ -156,6 +160,12 @@ void SdlInput::OnKey(const SDL_Event& event) {
         return;
     }
     const Key key = FromScancode(event.key.keysym.scancode);
+    if (touchOnly_) {
+        if (key == Key::Escape || key == Key::Back) {
+            FeedKey(Key::Back, down);
+        }
+        return;
+    }
     if (key == Key::None) {
         FeedOtherKey(down);
     } else {

@@ -33,6 +33,10 @@ public:
     // The window's size in SDL window coordinates; 0 means "the same as Screen's pixels".
     // A window resize event sets it too.
     void SetWindowSize(int width, int height);
+    // As on a phone: fingers and the mouse (the desktop's finger) only. Keys and gamepads
+    // are ignored, but for Escape, which stands in for the phone's back button and gives
+    // the back action alone.
+    void SetTouchOnly(bool touchOnly) { touchOnly_ = touchOnly; }
 
 private:
     glm::vec2 FromWindow(float x, float y) const;
@@ -46,6 +50,7 @@ private:
     void ClosePad(std::int32_t instanceId);
     void CloseOpened(std::int32_t& slot);
 
+    bool touchOnly_ = false;
     int windowWidth_ = 0;
     int windowHeight_ = 0;
     glm::vec2 stick_{0.0f};

@@ -165,6 +165,47 @@ TEST_F(SdlInputTest, BackActionFromEscapePhoneBackAndGamepad) {
     EXPECT_FALSE(Input::backPressed());
 }
 
+// Touch only, as on a phone: keys and gamepad reach nothing, Escape (the stand-in for the
+// phone's back button) and the back button give the back action alone, fingers and the mouse
+// still touch.
+TEST_F(SdlInputTest, TouchOnlyKeepsFingersMouseAndTheBackButton) {
+    input.SetTouchOnly(true);
+    Input::SetVirtualStickArea({850, 120}, 100);
+    const SDL_Event ignored[][2] = {
+        {KeyEvent(SDL_SCANCODE_RIGHT, true), KeyEvent(SDL_SCANCODE_RIGHT, false)},
+        {KeyEvent(SDL_SCANCODE_RETURN, true), KeyEvent(SDL_SCANCODE_RETURN, false)},
+        {KeyEvent(SDL_SCANCODE_F5, true), KeyEvent(SDL_SCANCODE_F5, false)},
+        {PadButtonEvent(SDL_CONTROLLER_BUTTON_B, true),
+         PadButtonEvent(SDL_CONTROLLER_BUTTON_B, false)},
+        {AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 32767), AxisEvent(SDL_CONTROLLER_AXIS_LEFTX, 0)},
+    };
+    for (const auto& p : ignored) {
+        Feed(p[0]);
+        Frame();
+        EXPECT_FALSE(Input::anyKey());
+        EXPECT_EQ(Input::touchCount(), 0);
+        Feed(p[1]);
+        Frame();
+        EXPECT_FALSE(Input::backPressed());
+    }
+    for (SDL_Scancode back : {SDL_SCANCODE_ESCAPE, SDL_SCANCODE_AC_BACK}) {
+        Feed(KeyEvent(back, true));
+        Frame();
+        EXPECT_FALSE(Input::GetKey(Key::Escape));
+        Feed(KeyEvent(back, false));
+        Frame();
+        EXPECT_TRUE(Input::backPressed());
+    }
+    Feed(FingerEvent(SDL_FINGERDOWN, 4, 0.5f, 0.5f));
+    Frame();
+    EXPECT_EQ(Input::touchCount(), 1);
+    Feed(FingerEvent(SDL_FINGERUP, 4, 0.5f, 0.5f));
+    Feed(ButtonEvent(SDL_BUTTON_LEFT, true, 10, 10));
+    Frame();
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+}
+
 // Window (0, 0) is the top-left corner; the game's (0, 0) is the bottom-left.
 TEST_F(SdlInputTest, MouseIsTheFingerInBottomLeftPixels) {
     Feed(MotionEvent(100, 50));
