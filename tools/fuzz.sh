@@ -38,9 +38,14 @@ for name in "${targets[@]}"; do
     if [ -f "tests/fuzz/$name.dict" ]; then
         dict=(-dict="tests/fuzz/$name.dict")
     fi
+    # The loader's seeds are whole scene files (the Game scene is some 150 KB).
+    max_len=65536
+    if [ "$name" = "scene_loader" ]; then
+        max_len=262144
+    fi
     touch "$work/$name.start"
     "build/fuzz/tests/fuzz/fuzz_$name" "$work/$name" "$seeds" "${dict[@]}" \
-        -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2560 -max_len=65536 \
+        -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2560 -max_len="$max_len" \
         -print_final_stats=1 -artifact_prefix="$seeds/" >"$work/$name.log" 2>&1 &
     pids+=($!)
 done
