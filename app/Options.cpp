@@ -22,6 +22,27 @@ bool ParseSize(std::string_view text, int& w, int& h) {
            p2 == text.data() + text.size() && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
 }
 
+bool ParseInsets(std::string_view text, platform::SafeInsets& out) {
+    int* const parts[] = {&out.left, &out.top, &out.right, &out.bottom};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < 4; ++i) {
+        const std::size_t comma = i < 3 ? text.find(',', start) : text.size();
+        if (comma == std::string_view::npos) {
+            return false;
+        }
+        int value = -1;
+        const char* first = text.data() + start;
+        const char* last = text.data() + comma;
+        auto [p, e] = std::from_chars(first, last, value);
+        if (e != std::errc() || p != last || value < 0 || value > kMaxSide) {
+            return false;
+        }
+        *parts[i] = value;
+        start = comma + 1;
+    }
+    return true;
+}
+
 template <class T> bool ParseNumber(std::string_view text, T& out) {
     auto [p, e] = std::from_chars(text.data(), text.data() + text.size(), out);
     return e == std::errc() && p == text.data() + text.size();
@@ -65,6 +86,8 @@ std::string UsageText() {
            "  --phone                run as the phone build would: OpenGL ES context,\n"
            "                         touch only (keys and gamepads off, the mouse is the\n"
            "                         finger), no Quit control, Escape is the back button\n"
+           "  --safe-area L,T,R,B    keep the controls that far (pixels) from the left,\n"
+           "                         top, right and bottom edges, as a notched phone does\n"
            "  --gles                 draw on an OpenGL ES 3.0 context, as a phone does\n"
            "                         (also when SKYREACH_GLES=1 is in the environment)\n"
            "  --frame-log FILE       write, for each presented frame, the time since the\n"
@@ -201,6 +224,13 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
         } else if (arg == "--phone") {
             o.phone = true;
             o.gles = true;
+        } else if (arg == "--safe-area") {
+            if (!value(v) || !ParseInsets(v, o.safeArea)) {
+                error = error.empty() ? "--safe-area needs four whole numbers L,T,R,B from 0 to "
+                                        "32768, not \"" + std::string(v) + "\""
+                                      : error;
+                return false;
+            }
         } else if (arg == "--gles") {
             o.gles = true;
         } else if (arg == "--realtime") {

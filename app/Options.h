@@ -1,6 +1,8 @@
 #pragma once
 // The command line of the game.
 
+#include "platform/screen/Screen.h"
+
 #include <cstdint>
 #include <string>
 
@@ -36,6 +38,7 @@ struct RuntimeOptions {
     int msaa = -1;
     bool realtime = false; // a scripted windowed run keeps the frame cap
     bool vsync = true;     // wait for the display's refresh when presenting
+    platform::SafeInsets safeArea; // --safe-area: insets controls keep clear of, in pixels
     bool phone = false;    // as the phone build: ES context, touch only, no Quit, Escape is back
     bool gles = false;     // an OpenGL ES 3.0 context, as on a phone, instead of GL 3.3 core
     std::string frameLog;  // per presented frame: ms since the one before, the ship's z

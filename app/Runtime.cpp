@@ -217,6 +217,7 @@ bool Runtime::Start(std::string& error) {
     platform::Random::Shared().Seed(seed);
     platform::Screen::SetSize(options_.screenWidth, options_.screenHeight);
     platform::Screen::SetDpi(options_.dpi);
+    platform::Screen::SetSafeArea(options_.safeArea);
     if (!options_.deviceModel.empty()) {
         platform::Screen::SetDeviceModel(options_.deviceModel);
     }

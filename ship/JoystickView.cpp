@@ -28,7 +28,8 @@ void JoystickView::Describe(platform::TypeBuilder<JoystickView>& t) {
 }
 
 JoystickView::Framing JoystickView::FramingFor(int width, int height, bool left,
-                                               int deviceOffset) const {
+                                               int deviceOffset,
+                                               const platform::SafeInsets& insets) const {
     const float w = static_cast<float>(std::max(width, 1));
     const float h = static_cast<float>(std::max(height, 1));
     const float shorter = std::min(w, h);
@@ -37,8 +38,9 @@ JoystickView::Framing JoystickView::FramingFor(int width, int height, bool left,
     const float gap = std::max(margin, 0.0f) * shorter;
     const float restX = static_cast<float>(deviceOffset) + kRestX;
     // Where the ring's centre goes, in pixels from the screen's centre.
-    const float across = 0.5f * w - gap - kSideReach * scale;
-    const float down = 0.5f * h - gap - kDownReach * scale;
+    const float side = static_cast<float>(left ? insets.left : insets.right);
+    const float across = 0.5f * w - gap - side - kSideReach * scale;
+    const float down = 0.5f * h - gap - static_cast<float>(insets.bottom) - kDownReach * scale;
     Framing f;
     f.orthographicSize = 0.5f * h / scale;
     f.position.x = left ? -restX + across / scale : restX - across / scale;
@@ -62,7 +64,8 @@ void JoystickView::Apply() {
         return;
     }
     const Framing f = FramingFor(platform::Screen::Width(), platform::Screen::Height(),
-                                 MYSpawnManager::controllerLeft, MYMultiPlatForm::DeviceOffset);
+                                 MYSpawnManager::controllerLeft, MYMultiPlatForm::DeviceOffset,
+                                 platform::Screen::SafeArea());
     camera->orthographicSize = f.orthographicSize;
     platform::Transform& t = transform();
     const glm::vec3 p = t.LocalPosition();

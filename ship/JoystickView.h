@@ -8,6 +8,7 @@
 // joystick steers as before; keys and the gamepad get the drawn ring as their virtual stick.
 
 #include "platform/scene/Component.h"
+#include "platform/screen/Screen.h"
 #include "platform/scene/TypeRegistry.h"
 
 #include <glm/glm.hpp>
@@ -31,7 +32,9 @@ public:
         glm::vec2 ringCentre;
         float ringRadius;
     };
-    Framing FramingFor(int width, int height, bool left, int deviceOffset) const;
+    // `insets` (the screen's safe area) push the joystick in from its side and the bottom.
+    Framing FramingFor(int width, int height, bool left, int deviceOffset,
+                       const platform::SafeInsets& insets = {}) const;
 
     // Before anything is drawn or a finger's ray is cast from this camera.
     void Start() override;

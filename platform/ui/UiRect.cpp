@@ -8,11 +8,17 @@ UiBox Intersect(const UiBox& a, const UiBox& b) {
     return {glm::max(a.min, b.min), glm::min(a.max, b.max)};
 }
 
-CanvasMetrics CanvasMetrics::For(glm::ivec2 screenPixels) {
+CanvasMetrics CanvasMetrics::For(glm::ivec2 screenPixels, const SafeInsets& insets) {
     CanvasMetrics m;
     m.screen = glm::max(screenPixels, glm::ivec2(1));
-    m.scale = static_cast<float>(m.screen.y) / kReferenceHeight;
-    m.referenceSize = {static_cast<float>(m.screen.x) / m.scale, kReferenceHeight};
+    const glm::ivec2 low = glm::clamp(glm::ivec2(insets.left, insets.bottom), glm::ivec2(0),
+                                      m.screen - 1);
+    const glm::ivec2 high = glm::clamp(glm::ivec2(insets.right, insets.top), glm::ivec2(0),
+                                       m.screen - 1 - low);
+    const glm::vec2 safe = glm::vec2(m.screen - low - high);
+    m.origin = glm::vec2(low);
+    m.scale = safe.y / kReferenceHeight;
+    m.referenceSize = {safe.x / m.scale, kReferenceHeight};
     return m;
 }
 

@@ -28,6 +28,7 @@
 // can group elements and panels can be switched as a unit.
 
 #include "platform/scene/Component.h"
+#include "platform/screen/Screen.h"
 #include "platform/scene/TypeRegistry.h"
 
 #include <glm/glm.hpp>
@@ -59,9 +60,12 @@ struct CanvasMetrics {
     glm::ivec2 screen{0};          // pixels
     float scale = 1.0f;            // pixels per reference unit
     glm::vec2 referenceSize{0.0f}; // the canvas in reference units
+    glm::vec2 origin{0.0f};        // the canvas's bottom-left corner, in pixels
 
-    // A screen with no pixels is treated as 1 x 1 so nothing divides by zero.
-    static CanvasMetrics For(glm::ivec2 screenPixels);
+    // A screen with no pixels is treated as 1 x 1 so nothing divides by zero. The canvas is
+    // the safe rectangle inside `insets`, so every control keeps inside it, and its height
+    // is the reference height.
+    static CanvasMetrics For(glm::ivec2 screenPixels, const SafeInsets& insets = {});
 };
 
 // Where an element goes inside `parent`, before its transform's scale: the rect R and the

@@ -376,7 +376,7 @@ void UiSystem::EmitFocusOutline() {
 // ---- layout and draw list --------------------------------------------------------------------
 
 void UiSystem::Build() {
-    metrics_ = CanvasMetrics::For({Screen::Width(), Screen::Height()});
+    metrics_ = CanvasMetrics::For({Screen::Width(), Screen::Height()}, Screen::SafeArea());
     drawList_.Clear();
     drawList_.screen = metrics_.screen;
     hits_.clear();
@@ -418,6 +418,7 @@ UiSystem::Context UiSystem::RootContext() const {
     Context ctx;
     ctx.parent = {{0.0f, 0.0f}, metrics_.referenceSize};
     ctx.map.scale = glm::vec2(metrics_.scale);
+    ctx.map.offset = metrics_.origin;
     ctx.clip = {{0.0f, 0.0f}, glm::vec2(metrics_.screen)};
     return ctx;
 }
