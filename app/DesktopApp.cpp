@@ -251,10 +251,12 @@ private:
 };
 
 // Hands every event to the input layer and handles the window's own; false once the game
-// should close.
+// should close. A scripted run (no input layer) follows its script alone: the window's focus
+// coming and going on the display does not pause it (the script's "focus" command does).
 bool PumpEvents(Runtime& runtime, SDL_Window* window, platform::SdlInput* input) {
     // A phone app has no window to switch to full screen.
     const bool phone = runtime.Options().phone;
+    const bool followFocus = input != nullptr;
     SDL_Event e;
     while (SDL_PollEvent(&e) != 0) {
         if (input != nullptr) {
@@ -264,9 +266,9 @@ bool PumpEvents(Runtime& runtime, SDL_Window* window, platform::SdlInput* input)
         case SDL_QUIT:
             return false;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+            if (followFocus && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 runtime.ApplicationFocus(false);
-            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+            } else if (followFocus && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
                 runtime.ApplicationFocus(true);
             }
             break;
