@@ -156,3 +156,42 @@ INSTANTIATE_TEST_SUITE_P(Signals, ScriptedWindowSignal, ::testing::Values(SIGTER
                          });
 
 } // namespace
+
+namespace {
+
+// Pixel tests open many scripted windows side by side on one display; each new window takes
+// the focus from the others. A scripted run's player is its script ("focus lost" says when
+// it switches away), so the window's own focus changes must not pause the run it flies.
+TEST(DesktopWindow, ScriptedRunFliesOnWhenAnotherWindowTakesTheFocus) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        FAIL() << "no display"
+               << "; tools/test.sh runs these under a virtual display";
+    }
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("skyreach-focus-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    {
+        // Six seconds of real-time flight, with the other window opening two seconds in.
+        std::ofstream flying(dir / "flying.txt");
+        flying << "frames 3\ncall GamePlay MYSpawnManager PlayClick\nframes 2\n"
+                  "call GamePlay MYSpawnManager SurvivalMode\nframes 360\n"
+                  "static MYSpawnManager.currMenuMode\ntimescale\n";
+        std::ofstream other(dir / "other.txt");
+        other << "frames 30\n";
+    }
+    const std::string game =
+        std::string(SKYREACH_BINARY) + " --quiet --settings :memory: --size 320x180 --script ";
+    const std::string command = "(" + game + (dir / "flying.txt").string() +
+                                " --realtime --autoplay > " + (dir / "flying.out").string() +
+                                " 2>/dev/null & sleep 2; " + game + (dir / "other.txt").string() +
+                                " > /dev/null 2>&1; wait)";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    std::ifstream out(dir / "flying.out");
+    const std::string text((std::istreambuf_iterator<char>(out)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("MYSpawnManager.currMenuMode = 0"), std::string::npos) << text;
+    EXPECT_NE(text.find("timescale = 1"), std::string::npos) << text;
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace
