@@ -51,6 +51,11 @@ template <class T> bool ParseNumber(std::string_view text, T& out) {
 } // namespace
 
 std::string UsageText() {
+    // A phone app always fills the screen: the phone build has no window options.
+    const std::string window = platform::build::kPhone
+                                   ? ""
+                                   : "  --fullscreen           start in full screen (F11 switches)\n"
+                                     "  --windowed             start in a window (the default)\n";
     return "Usage: skyreach [OPTION]...\n"
            "Fly a small ship ever faster through an endless tunnel.\n"
            "\n"
@@ -74,8 +79,7 @@ std::string UsageText() {
            "  --offline              game-services sign-in fails, as without network\n"
            "  --no-share-app         the share target app counts as not installed\n"
            "  --autoplay             the ship flies itself round the obstacles\n"
-           "  --fullscreen           start in full screen (F11 switches)\n"
-           "  --windowed             start in a window (the default)\n"
+           + window +
            "  --size WxH             window size in screen units\n"
            "  --max-fps N            frame-rate cap (default 60)\n"
            "  --fps                  show the frame rate in a corner\n"
@@ -187,6 +191,9 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
                     error.empty() ? "--dpi needs a number, not \"" + std::string(v) + "\"" : error;
                 return false;
             }
+        } else if (platform::build::kPhone && (arg == "--fullscreen" || arg == "--windowed")) {
+            error = "option " + std::string(arg) + " is not in the phone build";
+            return false;
         } else if (arg == "--fullscreen") {
             o.fullscreen = true;
         } else if (arg == "--windowed") {

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the game.
 
+#include "BuildConfig.h"
 #include "platform/screen/Screen.h"
 
 #include <cstdint>
@@ -39,8 +40,9 @@ struct RuntimeOptions {
     bool realtime = false; // a scripted windowed run keeps the frame cap
     bool vsync = true;     // wait for the display's refresh when presenting
     platform::SafeInsets safeArea; // --safe-area: insets controls keep clear of, in pixels
-    bool phone = false;    // as the phone build: ES context, touch only, no Quit, Escape is back
-    bool gles = false;     // an OpenGL ES 3.0 context, as on a phone, instead of GL 3.3 core
+    // As the phone build: ES context, touch only, no Quit, Escape is back. Always so in it.
+    bool phone = platform::build::kPhone;
+    bool gles = platform::build::kPhone;    // an OpenGL ES 3.0 context, as on a phone, instead of GL 3.3 core
     std::string frameLog;  // per presented frame: ms since the one before, the ship's z
     bool dpiGiven = false;
     std::string scene; // the first scene; empty: the start scene

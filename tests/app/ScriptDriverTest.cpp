@@ -1,5 +1,6 @@
 // End to end: the real program, headless, answering a script.
 
+#include "BuildConfig.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -106,6 +107,9 @@ TEST(ScriptDriver, SettingsFilePersistsBetweenRuns) {
 // The Quit control ends the program the normal way: status 0, the rest of the script unread,
 // and what the player set just before is there at the next launch.
 TEST(ScriptDriver, QuitFromTheConfirmationEndsTheProgramAndKeepsTheSettings) {
+    if (!platform::build::kDesktop) {
+        GTEST_SKIP() << "the phone build has no Quit control";
+    }
     const auto db = std::filesystem::temp_directory_path() /
                     ("skyreach-quit-" + std::to_string(::getpid()) + ".db");
     std::filesystem::remove(db);

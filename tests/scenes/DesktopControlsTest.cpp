@@ -3,6 +3,7 @@
 // window's focus does. Keys and gamepad buttons go through the scripted input, so the same
 // latch, focus and press path runs as for a real keyboard.
 
+#include "BuildConfig.h"
 #include "platform/input/InputBackend.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/UiSystem.h"
@@ -65,6 +66,9 @@ std::ostream& operator<<(std::ostream& out, const Screen& s) {
 }
 
 TEST_F(DesktopControlsTest, BackDoesWhatEachScreensOwnBackControlDoes) {
+    if (!platform::build::kDesktop) {
+        GTEST_SKIP() << "the phone build has no Quit control and no keyboard focus";
+    }
     struct Case {
         const char* screen;
         std::function<void(DesktopControlsTest&)> reach;
@@ -171,6 +175,9 @@ TEST_F(DesktopControlsTest, BackOnTheContinueOfferKeepsTheOfferCounting) {
 }
 
 TEST_F(DesktopControlsTest, KeyboardAloneStartsARunPausesAndResumes) {
+    if (!platform::build::kDesktop) {
+        GTEST_SKIP() << "the phone build has no Quit control and no keyboard focus";
+    }
     Launch();
     EXPECT_EQ(Focus(), "PlayButton");
     EXPECT_TRUE(platform::UiSystem::Current()->FocusDrawn());
@@ -236,6 +243,9 @@ TEST_F(DesktopControlsTest, GamepadAloneStartsARunPausesAndResumes) {
 }
 
 TEST_F(DesktopControlsTest, TabWalksTheMainMenuAndArrowsPickTheNearestControl) {
+    if (!platform::build::kDesktop) {
+        GTEST_SKIP() << "the phone build has no Quit control and no keyboard focus";
+    }
     Launch();
     EXPECT_EQ(Focus(), "PlayButton");
     Press(platform::Key::Tab);
@@ -262,6 +272,9 @@ TEST_F(DesktopControlsTest, TabWalksTheMainMenuAndArrowsPickTheNearestControl) {
 }
 
 TEST_F(DesktopControlsTest, TheMouseHidesTheFocusUntilAKeyBringsItBack) {
+    if (!platform::build::kDesktop) {
+        GTEST_SKIP() << "the phone build has no Quit control and no keyboard focus";
+    }
     Launch();
     ASSERT_TRUE(platform::UiSystem::Current()->FocusDrawn());
     Tap("PlayButton");
@@ -283,6 +296,9 @@ TEST_F(DesktopControlsTest, TheMouseHidesTheFocusUntilAKeyBringsItBack) {
 }
 
 TEST_F(DesktopControlsTest, QuitConfirmationOpensOnBackAndCancelCloses) {
+    if (!platform::build::kDesktop) {
+        GTEST_SKIP() << "the phone build has no Quit control and no keyboard focus";
+    }
     Launch();
     Back();
     ASSERT_TRUE(Active("QuitConfirm"));

@@ -5,6 +5,7 @@
 // layout (which control lies on top) is part of what is tested.
 
 #include "scenes/GameSceneFixture.h"
+#include "platform/ui/UiScreen.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,9 @@ TEST_F(GameSceneTest, EveryControlIsWiredAndThumbSized) {
                 buttons.push_back(b);
             }
         }
-        if (buttons.empty()) {
+        // A desktop-only control (Quit) is switched off on the phone build, never laid out.
+        if (buttons.empty() || (o->GetComponent<platform::DesktopOnly>() != nullptr &&
+                                !platform::DesktopControlsShown())) {
             continue;
         }
         ++controls;

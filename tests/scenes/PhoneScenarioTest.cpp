@@ -3,6 +3,7 @@
 
 #include "GameSceneFixture.h"
 
+#include "BuildConfig.h"
 #include "app/InputCommands.h"
 #include "app/ScriptDriver.h"
 #include "platform/input/Input.h"
@@ -130,9 +131,11 @@ TEST_F(PhoneScenarioTest, AsThePhoneBuildThereIsNoQuitAndNoFocusOutline) {
     runtime_->RunFrames(2);
     EXPECT_FALSE(Active("QuitConfirm"));
     EXPECT_FALSE(runtime_->World().QuitRequested());
-    // The next launch as a desktop has them again.
-    Launch();
-    EXPECT_TRUE(Active("QuitButton"));
+    // On a desktop build the next launch without --phone has them again.
+    if (platform::build::kDesktop) {
+        Launch();
+        EXPECT_TRUE(Active("QuitButton"));
+    }
 }
 
 } // namespace
