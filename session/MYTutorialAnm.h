@@ -24,8 +24,9 @@ public:
     // The label shown under the knob while the hint plays (scene); none: no words.
     platform::Ref<platform::GameObject> hintWords;
     // How far below the hint's centre the words' top edge sits, in joystick units: just
-    // clear of the hint's ring. The words keep a margin from the screen's sides.
-    static constexpr float kWordsBelow = 16.0f;
+    // clear of the joystick's base ring (radius 40), which the hint sits on. The words keep a
+    // margin from the screen's sides.
+    static constexpr float kWordsBelow = 44.0f;
     static constexpr float kWordsMargin = 32.0f;
     // Process-wide: the hint of the scene, set when it is first initialised.
     static platform::Ref<MYTutorialAnm> Instance;
