@@ -104,12 +104,10 @@ TEST(ScriptDriver, SettingsFilePersistsBetweenRuns) {
     std::filesystem::remove(db);
 }
 
+#if SKYREACH_DESKTOP_CONTROLS
 // The Quit control ends the program the normal way: status 0, the rest of the script unread,
 // and what the player set just before is there at the next launch.
 TEST(ScriptDriver, QuitFromTheConfirmationEndsTheProgramAndKeepsTheSettings) {
-    if (!platform::build::kDesktop) {
-        GTEST_SKIP() << "the phone build has no Quit control";
-    }
     const auto db = std::filesystem::temp_directory_path() /
                     ("skyreach-quit-" + std::to_string(::getpid()) + ".db");
     std::filesystem::remove(db);
@@ -130,6 +128,7 @@ TEST(ScriptDriver, QuitFromTheConfirmationEndsTheProgramAndKeepsTheSettings) {
     EXPECT_EQ(next.out, "MenuMusicB = False\n");
     std::filesystem::remove(db);
 }
+#endif
 
 TEST(ScriptDriver, HelpVersionAndBadOptions) {
     const RunResult help = RunSkyreach("--help");

@@ -65,10 +65,8 @@ std::ostream& operator<<(std::ostream& out, const Screen& s) {
                << (s.offer ? "offer" : "");
 }
 
+#if SKYREACH_DESKTOP_CONTROLS
 TEST_F(DesktopControlsTest, BackDoesWhatEachScreensOwnBackControlDoes) {
-    if (!platform::build::kDesktop) {
-        GTEST_SKIP() << "the phone build has no Quit control and no keyboard focus";
-    }
     struct Case {
         const char* screen;
         std::function<void(DesktopControlsTest&)> reach;
@@ -142,6 +140,7 @@ TEST_F(DesktopControlsTest, BackDoesWhatEachScreensOwnBackControlDoes) {
         EXPECT_EQ(now, c.expected);
     }
 }
+#endif
 
 // The launch prompts and notices over the main menu close on back as their own close
 // control closes them, and leave the main menu as it was.
@@ -174,10 +173,8 @@ TEST_F(DesktopControlsTest, BackOnTheContinueOfferKeepsTheOfferCounting) {
     EXPECT_FALSE(Active("GameOverPanel"));
 }
 
+#if SKYREACH_DESKTOP_CONTROLS
 TEST_F(DesktopControlsTest, KeyboardAloneStartsARunPausesAndResumes) {
-    if (!platform::build::kDesktop) {
-        GTEST_SKIP() << "the phone build has no Quit control and no keyboard focus";
-    }
     Launch();
     EXPECT_EQ(Focus(), "PlayButton");
     EXPECT_TRUE(platform::UiSystem::Current()->FocusDrawn());
@@ -212,6 +209,7 @@ TEST_F(DesktopControlsTest, KeyboardAloneStartsARunPausesAndResumes) {
     EXPECT_EQ(platform::Time::timeScale(), 1.0f);
     EXPECT_TRUE(Sound("GameMusic").isPlaying());
 }
+#endif
 
 TEST_F(DesktopControlsTest, GamepadAloneStartsARunPausesAndResumes) {
     using platform::PadButton;
@@ -242,10 +240,8 @@ TEST_F(DesktopControlsTest, GamepadAloneStartsARunPausesAndResumes) {
     EXPECT_EQ(platform::Time::timeScale(), 1.0f);
 }
 
+#if SKYREACH_DESKTOP_CONTROLS
 TEST_F(DesktopControlsTest, TabWalksTheMainMenuAndArrowsPickTheNearestControl) {
-    if (!platform::build::kDesktop) {
-        GTEST_SKIP() << "the phone build has no Quit control and no keyboard focus";
-    }
     Launch();
     EXPECT_EQ(Focus(), "PlayButton");
     Press(platform::Key::Tab);
@@ -270,11 +266,10 @@ TEST_F(DesktopControlsTest, TabWalksTheMainMenuAndArrowsPickTheNearestControl) {
     Back();
     EXPECT_EQ(Focus(), "HelpButton");
 }
+#endif
 
+#if SKYREACH_DESKTOP_CONTROLS
 TEST_F(DesktopControlsTest, TheMouseHidesTheFocusUntilAKeyBringsItBack) {
-    if (!platform::build::kDesktop) {
-        GTEST_SKIP() << "the phone build has no Quit control and no keyboard focus";
-    }
     Launch();
     ASSERT_TRUE(platform::UiSystem::Current()->FocusDrawn());
     Tap("PlayButton");
@@ -294,11 +289,10 @@ TEST_F(DesktopControlsTest, TheMouseHidesTheFocusUntilAKeyBringsItBack) {
     });
     EXPECT_TRUE(outlined);
 }
+#endif
 
+#if SKYREACH_DESKTOP_CONTROLS
 TEST_F(DesktopControlsTest, QuitConfirmationOpensOnBackAndCancelCloses) {
-    if (!platform::build::kDesktop) {
-        GTEST_SKIP() << "the phone build has no Quit control and no keyboard focus";
-    }
     Launch();
     Back();
     ASSERT_TRUE(Active("QuitConfirm"));
@@ -311,6 +305,7 @@ TEST_F(DesktopControlsTest, QuitConfirmationOpensOnBackAndCancelCloses) {
     Tap("QuitYesButton");
     EXPECT_TRUE(runtime_->World().QuitRequested());
 }
+#endif
 
 TEST_F(DesktopControlsTest, FocusLossPausesAFlyingRunAndHoldsTheSound) {
     Launch();
