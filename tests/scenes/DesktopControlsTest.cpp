@@ -56,7 +56,8 @@ struct Screen {
     bool operator==(const Screen&) const = default;
 };
 
-std::ostream& operator<<(std::ostream& out, const Screen& s) {
+// How a failed row of the back-action table names the screen it found.
+[[maybe_unused]] std::ostream& operator<<(std::ostream& out, const Screen& s) {
     for (const std::string& p : s.panels) {
         out << p << " ";
     }
