@@ -6,6 +6,7 @@
 // bench_tunnel counts the frames between layings apart.
 
 #include "AllocCounter.h"
+#include "GameSceneStart.h"
 
 #include "app/Options.h"
 #include "app/Runtime.h"
@@ -21,16 +22,8 @@ namespace {
 void BM_FlyingFrame(benchmark::State& state) {
     const RuntimeOptions options = HeadlessGameOptions();
     Runtime runtime(options);
-    std::string error;
-    if (!runtime.Start(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    runtime.RunFrames(2);
-    platform::GameObject* gamePlay = runtime.World().Find("GamePlay");
-    auto* controller = gamePlay != nullptr ? gamePlay->GetComponent<MYSpawnManager>() : nullptr;
+    MYSpawnManager* controller = bench::StartGameScene(runtime, state);
     if (controller == nullptr) {
-        state.SkipWithError("the Game scene has no MYSpawnManager on GamePlay");
         return;
     }
     controller->SurvivalMode();

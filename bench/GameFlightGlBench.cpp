@@ -12,6 +12,7 @@
 // edges, to show what they cost.
 
 #include "AllocCounter.h"
+#include "GameSceneStart.h"
 
 #include "app/Options.h"
 #include "app/Runtime.h"
@@ -64,16 +65,13 @@ void BM_GameFlightFrameGl(benchmark::State& state) {
     auto ui = platform::GlUiBackend::Create();
     ui->SetTextureLookup([&gl](platform::TextureHandle t) { return gl.GlTextureName(t); });
     runtime.UseUiBackend(std::move(ui));
-    if (!runtime.Start(error)) {
-        state.SkipWithError(error.c_str());
+    MYSpawnManager* controller = bench::StartGameScene(runtime, state);
+    if (controller == nullptr) {
         return;
     }
-    runtime.RunFrames(2);
-    platform::GameObject* gamePlay = runtime.World().Find("GamePlay");
-    auto* controller = gamePlay != nullptr ? gamePlay->GetComponent<MYSpawnManager>() : nullptr;
     platform::GameObject* ship = runtime.World().FindAny("Player");
-    if (controller == nullptr || ship == nullptr) {
-        state.SkipWithError("the Game scene lacks GamePlay with MYSpawnManager or Player");
+    if (ship == nullptr) {
+        state.SkipWithError("the Game scene has no Player");
         return;
     }
     controller->SurvivalMode();

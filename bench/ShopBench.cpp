@@ -3,6 +3,7 @@
 // lists. Timed after the shop has been up for a second, so its glyphs and lists are made.
 
 #include "AllocCounter.h"
+#include "GameSceneStart.h"
 
 #include "app/Options.h"
 #include "app/Runtime.h"
@@ -16,16 +17,8 @@ namespace {
 void BM_ShopFrame(benchmark::State& state) {
     const RuntimeOptions options = HeadlessGameOptions();
     Runtime runtime(options);
-    std::string error;
-    if (!runtime.Start(error)) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    runtime.RunFrames(2);
-    platform::GameObject* gamePlay = runtime.World().Find("GamePlay");
-    auto* controller = gamePlay != nullptr ? gamePlay->GetComponent<MYSpawnManager>() : nullptr;
+    MYSpawnManager* controller = bench::StartGameScene(runtime, state);
     if (controller == nullptr) {
-        state.SkipWithError("the Game scene has no MYSpawnManager on GamePlay");
         return;
     }
     controller->UnlockShip_Click();
