@@ -16,7 +16,8 @@ printed as a table:
 - CPU per frame at the menu: (CPU of a 660-frame run - CPU of a 60-frame run) / 600, all
   threads (llvmpipe draws on threads of its own), at the 60 fps cap;
 - CPU per frame in flight: the same difference between two scripted runs of the Game scene
-  that start a run and fly on (with --realtime, when the game has it, so the cap holds).
+  that start a Survival run and let the autopilot fly it (with --realtime, when the game has
+  it, so the cap holds).
 
 The game's own start-up breakdown (the "name N ms" pairs of its start-up line) is printed
 as medians too.
@@ -34,11 +35,13 @@ import time
 LINE = re.compile(r"start-up: first frame presented at ([0-9.]+) ms of the steady clock(.*)")
 PART = re.compile(r"([a-zA-Z][a-zA-Z ,]*?) ([0-9.]+) ms")
 
+# A Survival run chosen as a player would (Play, then the mode), flown by the autopilot
+# (--autoplay) so it flies on past the obstacles; 8 s take it through the countdown.
 FLIGHT_START = """frames 3
-call GamePlay MYSpawnManager SurvivalMode
+call GamePlay MYSpawnManager PlayClick
 seconds 0.5
-set Player MYPlayerScript IsCollisionOneTime false
-seconds 7.5
+call GamePlay MYSpawnManager SurvivalMode
+seconds 8
 """
 
 
@@ -129,7 +132,7 @@ def main():
         f.write(FLIGHT_START)
     with open(long_script, "w") as f:
         f.write(FLIGHT_START + "frames 300\n")
-    flight = game + (["--realtime"] if args.realtime else [])
+    flight = game + ["--autoplay"] + (["--realtime"] if args.realtime else [])
     # A scene other than the Game scene (--game-arg --assets ...) has no run to fly: nan.
     flight_game = cpu_per_frame(flight + ["--script", short_script],
                                 flight + ["--script", long_script], 300, True)
