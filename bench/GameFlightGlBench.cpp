@@ -5,8 +5,9 @@
 // first second of flight it reports the median and 99th-percentile frame time (the GPU's
 // work included: each frame is finished), the CPU time per frame of the whole process (a
 // software rasteriser draws on threads of its own), the draw calls of the 3D pass and of
-// the interface, and heap allocations per frame (the frames that lay a new piece allocate;
-// bench_tunnel counts the frames between layings apart).
+// the interface, the 3D programs built (one per kind of surface met), and heap allocations
+// per frame (the frames that lay a new piece allocate; bench_tunnel counts the frames between
+// layings apart).
 //
 // msaa: -1 is the device's own choice (none on a software rasteriser), 4 forces smooth
 // edges, to show what they cost.
@@ -105,6 +106,7 @@ void BM_GameFlightFrameGl(benchmark::State& state) {
     state.counters["cpu_ms/frame"] = cpu * 1000.0 / frames;
     state.counters["draws_3d"] = runtime.GetRenderer().LastFrameStats().drawCalls;
     state.counters["draws_ui"] = runtime.GetUiBackend().LastDrawCalls();
+    state.counters["programs_3d"] = gl.Shading().ProgramCount();
     state.counters["allocs/frame"] = static_cast<double>(allocations) / frames;
     state.counters["samples"] = runtime.GetRenderer().Samples();
     state.counters["score"] = MYSpawnManager::currScoreInt;

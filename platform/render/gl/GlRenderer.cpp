@@ -7,7 +7,6 @@
 #include <string>
 
 #include <epoxy/gl.h>
-#include <glm/gtc/type_ptr.hpp>
 
 #include "platform/log/Log.h"
 #include "platform/render/Capture.h"
@@ -15,96 +14,19 @@
 namespace platform {
 namespace {
 
-constexpr GLuint kPositionLocation = 0;
-constexpr GLuint kNormalLocation = 1;
-constexpr GLuint kUvLocation = 2;
-constexpr GLuint kWorldLocation = 3; // a mat4 takes 3, 4, 5 and 6
 constexpr std::size_t kInitialInstances = 1024;
 
-// Non-uniform scale: the normal goes through the matrix with each axis divided by its squared
-// scale, which is the inverse transpose for any rotation-times-scale matrix.
-constexpr const char* kVertexShader = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in mat4 aWorld;
-uniform mat4 uViewProjection;
-out vec3 vWorldPosition;
-out vec3 vNormal;
-out vec2 vUv;
-void main() {
-    vec4 world = aWorld * vec4(aPosition, 1.0);
-    mat3 m = mat3(aWorld);
-    vec3 squared = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
-    vNormal = m * (aNormal / squared);
-    vWorldPosition = world.xyz;
-    vUv = vec2(aUv.x, 1.0 - aUv.y);
-    gl_Position = uViewProjection * world;
-}
-)";
-
-// Fog modes match FogMode: 0 off, 1 linear, 2 exponential, 3 squared exponential.
-constexpr const char* kFragmentShader = R"(
-precision highp float;
-in vec3 vWorldPosition;
-in vec3 vNormal;
-in vec2 vUv;
-uniform vec4 uColor;
-uniform float uEmission;
-uniform int uLit;
-uniform sampler2D uTexture;
-uniform vec3 uLightDirection;
-uniform vec3 uLightColor;
-uniform float uAmbient;
-uniform vec3 uCameraPosition;
-uniform int uFogMode;
-uniform vec3 uFogColor;
-uniform vec3 uFogParams;
-// Rim light: colour, and strength in a; lights a lit surface where it turns away from the
-// eye, so a dark hull keeps a bright outline against a dark background.
-uniform vec4 uRim;
-layout(location = 0) out vec4 oColor;
-
-float FogVisibility(float d) {
-    if (uFogMode == 1) {
-        float range = max(uFogParams.y - uFogParams.x, 1e-6);
-        return clamp((uFogParams.y - d) / range, 0.0, 1.0);
-    }
-    if (uFogMode == 2) {
-        return exp(-uFogParams.z * d);
-    }
-    if (uFogMode == 3) {
-        float x = uFogParams.z * d;
-        return exp(-x * x);
-    }
-    return 1.0;
-}
-
-void main() {
-    vec4 base = uColor * texture(uTexture, vUv);
-    vec3 rgb = base.rgb;
-    if (uLit != 0) {
-        vec3 n = normalize(vNormal);
-        if (!gl_FrontFacing) {
-            n = -n;
-        }
-        float diffuse = max(dot(n, -uLightDirection), 0.0);
-        rgb = base.rgb * (vec3(uAmbient + uEmission) + uLightColor * diffuse);
-        if (uRim.a > 0.0) {
-            float edge = 1.0 - max(dot(n, normalize(uCameraPosition - vWorldPosition)), 0.0);
-            rgb += uRim.rgb * (uRim.a * edge * edge * edge);
+// True when each triangle's three corners share one normal: the mesh's faces are flat, so
+// their light is one value per face.
+bool HasFlatFaces(const MeshData& mesh) {
+    for (std::size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
+        const glm::vec3& a = mesh.normals[mesh.indices[i]];
+        if (mesh.normals[mesh.indices[i + 1]] != a || mesh.normals[mesh.indices[i + 2]] != a) {
+            return false;
         }
     }
-    // Too bright is scaled down as a whole, not clipped per channel, so an amber light stays
-    // amber instead of turning yellow.
-    float peak = max(rgb.r, max(rgb.g, rgb.b));
-    if (peak > 1.0) {
-        rgb /= peak;
-    }
-    float visibility = FogVisibility(length(vWorldPosition - uCameraPosition));
-    oColor = vec4(mix(uFogColor, rgb, visibility), base.a);
+    return true;
 }
-)";
 
 // A texture with its full mipmap chain, from tightly packed rows in the given format.
 GLuint MakeTexture(int width, int height, const std::uint8_t* pixels,
@@ -162,24 +84,10 @@ bool GlRenderer::Init() {
     if (!gl::ContextIsRecentEnough("render")) {
         return false;
     }
-    program_ = gl::BuildProgram(kVertexShader, kFragmentShader, "render");
-    if (program_ == 0) {
+    shading_ = MakeSurfaceShading();
+    if (!shading_->Init()) {
         return false;
     }
-    const auto at = [this](const char* name) { return glGetUniformLocation(program_, name); };
-    uniforms_ = {at("uViewProjection"),
-                 at("uCameraPosition"),
-                 at("uColor"),
-                 at("uEmission"),
-                 at("uLit"),
-                 at("uTexture"),
-                 at("uLightDirection"),
-                 at("uLightColor"),
-                 at("uAmbient"),
-                 at("uFogMode"),
-                 at("uFogColor"),
-                 at("uFogParams"),
-                 at("uRim")};
     glGenBuffers(1, &instanceBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     instanceCapacity_ = kInitialInstances;
@@ -325,7 +233,12 @@ GlRenderer::~GlRenderer() {
     FreeMultisample();
     glDeleteTextures(1, &whiteTexture_);
     glDeleteBuffers(1, &instanceBuffer_);
-    glDeleteProgram(program_);
+}
+
+std::unique_ptr<GlSurfaceShading> GlRenderer::SwapShading(
+    std::unique_ptr<GlSurfaceShading> shading) {
+    std::swap(shading, shading_);
+    return shading;
 }
 
 MeshHandle GlRenderer::CreateMesh(const MeshData& mesh) {
@@ -344,6 +257,7 @@ MeshHandle GlRenderer::CreateMesh(const MeshData& mesh) {
     }
     GlMesh gl;
     gl.indexCount = static_cast<GLsizei>(mesh.indices.size());
+    gl.flat = HasFlatFaces(mesh);
     glGenVertexArrays(1, &gl.vao);
     glBindVertexArray(gl.vao);
     glGenBuffers(1, &gl.vertexBuffer);
@@ -351,17 +265,17 @@ MeshHandle GlRenderer::CreateMesh(const MeshData& mesh) {
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(float)),
                  vertices.data(), GL_STATIC_DRAW);
     const GLsizei stride = 8 * sizeof(float);
-    glEnableVertexAttribArray(kPositionLocation);
-    glVertexAttribPointer(kPositionLocation, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
-    glEnableVertexAttribArray(kNormalLocation);
-    glVertexAttribPointer(kNormalLocation, 3, GL_FLOAT, GL_FALSE, stride,
+    glEnableVertexAttribArray(kSurfacePositionLocation);
+    glVertexAttribPointer(kSurfacePositionLocation, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(kSurfaceNormalLocation);
+    glVertexAttribPointer(kSurfaceNormalLocation, 3, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(3 * sizeof(float)));
-    glEnableVertexAttribArray(kUvLocation);
-    glVertexAttribPointer(kUvLocation, 2, GL_FLOAT, GL_FALSE, stride,
+    glEnableVertexAttribArray(kSurfaceUvLocation);
+    glVertexAttribPointer(kSurfaceUvLocation, 2, GL_FLOAT, GL_FALSE, stride,
                           reinterpret_cast<const void*>(6 * sizeof(float)));
     for (GLuint column = 0; column < 4; ++column) {
-        glEnableVertexAttribArray(kWorldLocation + column);
-        glVertexAttribDivisor(kWorldLocation + column, 1);
+        glEnableVertexAttribArray(kSurfaceWorldLocation + column);
+        glVertexAttribDivisor(kSurfaceWorldLocation + column, 1);
     }
     glGenBuffers(1, &gl.indexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, gl.indexBuffer);
@@ -415,7 +329,6 @@ void GlRenderer::Render(const FrameDesc& frame) {
     if (!offscreen_) {
         BindTarget();
     }
-    glUseProgram(program_);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     // The view matrix mirrors z, so counter-clockwise mesh triangles arrive clockwise.
@@ -477,19 +390,14 @@ void GlRenderer::Clear(const CameraParams& params) {
 }
 
 void GlRenderer::SetCameraUniforms(const CameraView& camera, const FrameDesc& frame) {
-    const glm::mat4 viewProjection = ViewProjection(camera, screen_);
-    glUniformMatrix4fv(uniforms_.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(uniforms_.cameraPosition, 1, glm::value_ptr(camera.position));
-    const glm::vec3 light = glm::normalize(frame.lighting.keyDirection);
-    glUniform3fv(uniforms_.lightDirection, 1, glm::value_ptr(light));
-    glUniform3fv(uniforms_.lightColor, 1, glm::value_ptr(frame.lighting.keyColor));
-    glUniform1f(uniforms_.ambient,
-                camera.params.ambient >= 0.0f ? camera.params.ambient : frame.lighting.ambient);
-    const Fog& fog = camera.params.fog;
-    glUniform1i(uniforms_.fogMode, static_cast<GLint>(fog.mode));
-    glUniform3fv(uniforms_.fogColor, 1, glm::value_ptr(fog.color));
-    glUniform3f(uniforms_.fogParams, fog.start, fog.end, fog.density);
-    glUniform1i(uniforms_.texture, 0);
+    SurfaceView view;
+    view.viewProjection = ViewProjection(camera, screen_);
+    view.cameraPosition = camera.position;
+    view.lightDirection = glm::normalize(frame.lighting.keyDirection);
+    view.lightColor = frame.lighting.keyColor;
+    view.ambient = camera.params.ambient >= 0.0f ? camera.params.ambient : frame.lighting.ambient;
+    view.fog = camera.params.fog;
+    shading_->SetView(view);
     glActiveTexture(GL_TEXTURE0);
 }
 
@@ -510,9 +418,12 @@ void GlRenderer::UploadInstances() {
 void GlRenderer::DrawBatches(std::span<const DrawBatch> batches) {
     for (const DrawBatch& batch : batches) {
         const GlMesh& mesh = meshes_[batch.mesh.id];
+        const bool textured = ApplyMaterial(*batch.material);
+        if (!shading_->Use({batch.material, textured, mesh.flat})) {
+            continue; // the shading has said why, once
+        }
         glBindVertexArray(mesh.vao);
         PointInstances(batch.firstInstance);
-        ApplyMaterial(*batch.material);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(batch.instanceCount));
         ++stats_.drawCalls;
@@ -525,35 +436,25 @@ void GlRenderer::PointInstances(std::uint32_t firstInstance) {
     const std::size_t base = static_cast<std::size_t>(firstInstance) * sizeof(glm::mat4);
     for (GLuint column = 0; column < 4; ++column) {
         const std::size_t offset = base + column * sizeof(glm::vec4);
-        glVertexAttribPointer(kWorldLocation + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+        glVertexAttribPointer(kSurfaceWorldLocation + column, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
                               reinterpret_cast<const void*>(offset));
     }
 }
 
-void GlRenderer::ApplyMaterial(const Material& material) {
+bool GlRenderer::ApplyMaterial(const Material& material) {
+    const std::uint32_t id = material.texture.id;
+    const bool textured = id != 0 && id < textures_.size() && textures_[id] != 0;
     if (&material == lastMaterial_) {
-        return;
+        return textured;
     }
     lastMaterial_ = &material;
-    glm::vec4 color = material.color;
-    if (!material.transparent) {
-        color.w = 1.0f;
-    }
-    glUniform4fv(uniforms_.color, 1, glm::value_ptr(color));
-    glUniform1f(uniforms_.emission, material.emission);
-    glUniform1i(uniforms_.lit, material.lit ? 1 : 0);
-    glUniform4fv(uniforms_.rim, 1, glm::value_ptr(material.rim));
-    GLuint texture = whiteTexture_;
-    const std::uint32_t id = material.texture.id;
-    if (id != 0 && id < textures_.size() && textures_[id] != 0) {
-        texture = textures_[id];
-    }
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, textured ? textures_[id] : whiteTexture_);
     if (material.doubleSided) {
         glDisable(GL_CULL_FACE);
     } else {
         glEnable(GL_CULL_FACE);
     }
+    return textured;
 }
 
 bool GlRenderer::ReadPixels(Image& out) {

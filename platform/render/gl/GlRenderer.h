@@ -4,8 +4,9 @@
 // destroyed with that context current. Shaders stay within GLSL ES 3.00, with only the
 // version line differing between the two.
 //
-// One program draws everything: per-instance world matrices come from one streamed instance
-// buffer, so a group of equal mesh and material is one glDrawElementsInstanced call.
+// Per-instance world matrices come from one streamed instance buffer, so a group of equal
+// mesh and material is one glDrawElementsInstanced call. Its shading (GlSurfaceShading.h)
+// picks and feeds the program of each group: a small one per kind of surface.
 //
 // Off-screen captures draw into a framebuffer object made for the capture and freed after
 // it, then put back the framebuffer and viewport that were bound before.
@@ -21,6 +22,7 @@
 
 #include "platform/render/RenderQueue.h"
 #include "platform/render/Renderer.h"
+#include "platform/render/gl/GlSurfaceShading.h"
 
 namespace platform {
 
@@ -57,6 +59,10 @@ public:
     bool ReadTexture(TextureHandle texture, int level, Image& out);
     // The largest off-screen picture this context can draw, in pixels per axis.
     glm::ivec2 MaxOffscreenSize() const;
+    // Draws with another shading from the next frame on (one already initialised in this
+    // context) and hands back the one used so far; a test draws the same frame both ways.
+    std::unique_ptr<GlSurfaceShading> SwapShading(std::unique_ptr<GlSurfaceShading> shading);
+    const GlSurfaceShading& Shading() const { return *shading_; }
 
 private:
     struct GlMesh {
@@ -64,23 +70,8 @@ private:
         std::uint32_t vertexBuffer = 0;
         std::uint32_t indexBuffer = 0;
         std::int32_t indexCount = 0;
+        bool flat = false; // every triangle has one normal at its three corners
     };
-    struct Uniforms {
-        std::int32_t viewProjection = -1;
-        std::int32_t cameraPosition = -1;
-        std::int32_t color = -1;
-        std::int32_t emission = -1;
-        std::int32_t lit = -1;
-        std::int32_t texture = -1;
-        std::int32_t lightDirection = -1;
-        std::int32_t lightColor = -1;
-        std::int32_t ambient = -1;
-        std::int32_t fogMode = -1;
-        std::int32_t fogColor = -1;
-        std::int32_t fogParams = -1;
-        std::int32_t rim = -1;
-    };
-
     GlRenderer() = default;
     bool Init();
     void RenderCamera(const CameraView& camera, const FrameDesc& frame);
@@ -88,7 +79,8 @@ private:
     void SetCameraUniforms(const CameraView& camera, const FrameDesc& frame);
     void UploadInstances();
     void DrawBatches(std::span<const DrawBatch> batches);
-    void ApplyMaterial(const Material& material);
+    // Binds the material's texture (or white) and sides; true when it has a texture.
+    bool ApplyMaterial(const Material& material);
     void PointInstances(std::uint32_t firstInstance);
     TextureHandle AddTexture(std::uint32_t name, glm::ivec2 size);
     bool ReadFramebuffer(glm::ivec2 size, bool bottomRowFirst, Image& out);
@@ -107,8 +99,7 @@ private:
         int samples = 0;
     };
 
-    std::uint32_t program_ = 0;
-    Uniforms uniforms_;
+    std::unique_ptr<GlSurfaceShading> shading_;
     std::uint32_t instanceBuffer_ = 0;
     std::size_t instanceCapacity_ = 0; // in matrices
     std::uint32_t whiteTexture_ = 0;

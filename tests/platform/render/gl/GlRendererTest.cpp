@@ -1,6 +1,7 @@
 // Pixel tests of the OpenGL renderer. They need a display (run them under xvfb-run -a) and
 // fail, saying so, when none can be opened.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 
+#include "common/OneProgramShading.h"
 #include "platform/log/Log.h"
 #include "platform/render/Capture.h"
 #include "platform/render/ImageCodec.h"
@@ -202,6 +204,76 @@ TEST_F(GlRendererTest, FogFadesTowardsItsColourWithDistance) {
     camera_.params.fog = Fog::Reaching({0, 0, 0}, 0.9f, 10.0f);
     ExpectColor(Draw(), kWidth / 2, kHeight / 2, glm::vec3(0.1f));
 }
+
+// Every kind of surface (lit flat and smooth, rim, two-sided seen from behind, textured lit
+// and unlit, unlit brighter than the screen, transparent) under each fog formula looks as it
+// did when one program drew them all, branching per pixel.
+class GlShadingKindsTest : public GlRendererTest, public testing::WithParamInterface<FogMode> {};
+
+TEST_P(GlShadingKindsTest, EachKindIsThePictureTheSingleProgramDraws) {
+    const MeshHandle sphere = renderer_->CreateMesh(BuildSphere());
+    Image checker;
+    checker.width = 2;
+    checker.height = 2;
+    checker.rgba = {255, 40, 0, 255, 0, 255, 90, 255, 30, 0, 255, 200, 255, 255, 255, 255};
+    const TextureHandle texture = renderer_->CreateTexture(checker);
+    ASSERT_TRUE(texture);
+    Material rimmed{{0.15f, 0.2f, 0.3f, 1.0f}};
+    rimmed.rim = {0.3f, 0.7f, 1.0f, 0.9f};
+    Material smooth{{0.9f, 0.5f, 0.2f, 1.0f}, 0.3f};
+    smooth.doubleSided = true;
+    const Material hot{{1.0f, 0.62f, 0.11f, 1.0f}, 1.0f};
+    Material back{{0.3f, 0.9f, 0.4f, 1.0f}, 0.1f};
+    back.doubleSided = true;
+    Material pictured{{1.0f, 0.9f, 0.8f, 1.0f}, 0.2f};
+    pictured.texture = texture;
+    Material backdrop{{0.8f, 0.8f, 1.0f, 1.0f}, 0.0f, false};
+    backdrop.texture = texture;
+    const Material bright{{2.0f, 1.0f, 0.5f, 1.0f}, 0.0f, false};
+    const Material veil{{0.9f, 0.9f, 1.0f, 0.4f}, 0.0f, true, true};
+    const auto place = [](glm::vec3 p, float size) {
+        return glm::scale(glm::translate(glm::mat4(1.0f), p), glm::vec3(size));
+    };
+    const glm::mat4 turned = glm::rotate(place({-1.6f, -0.9f, 4.5f}, 1.2f), glm::pi<float>(),
+                                         glm::vec3(0.2f, 1.0f, 0.0f));
+    items_ = {{sphere, &rimmed, place({-1.3f, 0.7f, 5.0f}, 1.6f)},
+              {sphere, &smooth, place({1.3f, 0.7f, 5.5f}, 1.6f)},
+              {box_, &hot, glm::rotate(place({0.0f, -0.7f, 6.0f}, 1.0f), 0.6f,
+                                      glm::vec3(1.0f, 1.0f, 0.0f))},
+              {quad_, &back, turned},
+              {box_, &pictured, glm::rotate(place({1.6f, -1.0f, 5.0f}, 1.0f), 0.5f,
+                                           glm::vec3(0.0f, 1.0f, 0.3f))},
+              {box_, &bright, place({0.0f, 1.5f, 7.0f}, 0.8f)},
+              {quad_, &backdrop, place({0.0f, 0.0f, 12.0f}, 14.0f)},
+              {quad_, &veil, place({0.6f, 0.0f, 3.5f}, 1.2f)}};
+    lighting_.keyDirection = glm::normalize(glm::vec3(0.3f, -0.5f, 0.8f));
+    camera_.params.clearColor = {0.05f, 0.1f, 0.2f, 1.0f};
+    camera_.params.fog = {GetParam(), {0.05f, 0.1f, 0.2f}, 1.0f, 14.0f, 0.1f};
+
+    const Image now = Draw();
+    auto reference = std::make_unique<testing_support::OneProgramShading>();
+    ASSERT_TRUE(reference->Init());
+    auto own = renderer_->SwapShading(std::move(reference));
+    const Image before = Draw();
+    renderer_->SwapShading(std::move(own));
+    renderer_->DestroyTexture(texture);
+    renderer_->DestroyMesh(sphere);
+
+    int worst = 0;
+    int shown = 0;
+    for (std::size_t i = 0; i < now.rgba.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            worst = std::max(worst, std::abs(int(now.rgba[i + c]) - int(before.rgba[i + c])));
+        }
+        shown += before.rgba[i + 2] != 51 ? 1 : 0; // not the clear colour's blue
+    }
+    EXPECT_LE(worst, 2) << "largest difference of a channel";
+    EXPECT_GT(shown, kWidth * kHeight / 2) << "the surfaces cover most of the picture";
+}
+
+INSTANTIATE_TEST_SUITE_P(Fog, GlShadingKindsTest,
+                         testing::Values(FogMode::Off, FogMode::Linear, FogMode::Exponential,
+                                         FogMode::ExponentialSquared));
 
 TEST_F(GlRendererTest, RepeatedMeshAndMaterialIsOneInstancedDraw) {
     const Material green{{0.0f, 1.0f, 0.0f, 1.0f}, 0.0f, false};

@@ -1,0 +1,145 @@
+// The Game scene's 3D pass looks as it did when one program shaded every surface: the main
+// menu with its tunnel behind it, and a run in flight in each theme, each drawn twice in the
+// same frame, once with the game's shading (a program per kind of surface) and once with the
+// old single program (common/OneProgramShading), and the two pictures compared. Needs a
+// display.
+
+#include "app/Runtime.h"
+#include "common/AutopilotScope.h"
+#include "common/OneProgramShading.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/gl/GlOffscreenContext.h"
+#include "platform/render/gl/GlRenderer.h"
+#include "session/MYSpawnManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+struct LookCase {
+    const char* name;
+    int theme;   // of the run; below 0: no run, the main menu
+    int seconds; // of flight before the picture, so what shows is of that theme
+};
+
+class SurfaceLookTest : public testing::TestWithParam<LookCase> {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) {
+            FAIL() << "no display; tools/test.sh runs these under a virtual display";
+        }
+        std::string error;
+        context_ = platform::GlOffscreenContext::Open(kWidth, kHeight, error);
+        ASSERT_NE(context_, nullptr) << error;
+        dir_ = std::filesystem::temp_directory_path() /
+               ("skyreach-surface-look-" + std::to_string(::getpid()));
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::unique_ptr<platform::GlOffscreenContext> context_;
+    std::filesystem::path dir_;
+};
+
+struct Difference {
+    double mean = 0.0; // per pixel, largest channel, in 0..255
+    double farShare = 0.0;
+    int worst = 0;
+};
+
+Difference Compare(const platform::Image& a, const platform::Image& b) {
+    long long total = 0;
+    int far = 0;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4) {
+        int d = 0;
+        for (std::size_t c = 0; c < 3; ++c) {
+            d = std::max(d, std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])));
+        }
+        total += d;
+        far += d > 24 ? 1 : 0;
+        worst = std::max(worst, d);
+    }
+    const double pixels = static_cast<double>(a.width) * a.height;
+    return {static_cast<double>(total) / pixels, far / pixels, worst};
+}
+
+// Distinct colours in the picture, up to a limit: a picture of the tunnel has many, an empty
+// or failed one a few.
+int Colours(const platform::Image& image, int enough) {
+    std::vector<std::uint32_t> seen;
+    for (std::size_t i = 0; i < image.rgba.size() && static_cast<int>(seen.size()) < enough;
+         i += 4 * 7) {
+        const std::uint32_t c = image.rgba[i] | image.rgba[i + 1] << 8 | image.rgba[i + 2] << 16;
+        if (std::find(seen.begin(), seen.end(), c) == seen.end()) {
+            seen.push_back(c);
+        }
+    }
+    return static_cast<int>(seen.size());
+}
+
+TEST_P(SurfaceLookTest, TheSceneIsThePictureTheSingleProgramDraws) {
+    const LookCase& c = GetParam();
+    RuntimeOptions options = HeadlessGameOptions();
+    options.screenWidth = kWidth;
+    options.screenHeight = kHeight;
+    options.dataFolder = dir_.string();
+    Runtime runtime(options);
+    auto created = platform::GlRenderer::Create();
+    ASSERT_NE(created, nullptr);
+    platform::GlRenderer& renderer = *created;
+    runtime.UseRenderer(std::move(created));
+    std::string error;
+    ASSERT_TRUE(runtime.Start(error)) << error;
+    testing_support::AutopilotScope autopilot;
+    runtime.RunFrames(2);
+    if (c.theme >= 0) {
+        auto* controller = runtime.World().Find("GamePlay")->GetComponent<MYSpawnManager>();
+        ASSERT_NE(controller, nullptr);
+        controller->PlayClick();
+        controller->SurvivalMode();
+        controller->currTheme = c.theme;
+    }
+    runtime.RunFrames(60 * c.seconds);
+
+    platform::RenderSystem* system = platform::RenderSystem::Current();
+    ASSERT_NE(system, nullptr);
+    platform::Image now;
+    ASSERT_TRUE(system->RenderToImage(1, now));
+    const int programs = renderer.Shading().ProgramCount();
+    auto reference = std::make_unique<testing_support::OneProgramShading>();
+    ASSERT_TRUE(reference->Init());
+    auto own = renderer.SwapShading(std::move(reference));
+    platform::Image before;
+    ASSERT_TRUE(system->RenderToImage(1, before));
+    renderer.SwapShading(std::move(own));
+
+    ASSERT_EQ(now.width, before.width);
+    ASSERT_EQ(now.height, before.height);
+    EXPECT_GE(programs, 2) << "the scene's surfaces are of several kinds";
+    EXPECT_GE(Colours(before, 100), 100) << "the reference picture shows a scene";
+    const Difference d = Compare(now, before);
+    std::cout << c.name << ": mean difference " << d.mean << ", " << d.farShare * 100.0
+              << " % of pixels off by more than 24, worst " << d.worst << "\n";
+    // Both draw the same triangles, so only rounding of the shading may tell them apart.
+    EXPECT_LT(d.mean, 0.05) << "mean difference per pixel";
+    EXPECT_LE(d.worst, 4) << "largest difference of a channel";
+    EXPECT_LT(d.farShare, 0.0005) << "share of pixels off by more than 24, worst " << d.worst;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MenuAndThemes, SurfaceLookTest,
+    testing::Values(LookCase{"menu", -1, 2}, LookCase{"theme0", 0, 9}, LookCase{"theme1", 1, 9},
+                    LookCase{"theme2", 2, 9}),
+    [](const testing::TestParamInfo<LookCase>& p) { return std::string(p.param.name); });
+
+} // namespace
