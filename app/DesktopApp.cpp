@@ -16,12 +16,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <clocale>
+#include <locale.h>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -174,17 +177,87 @@ public:
         text_ += part;
         last_ = now;
     }
+    // A step that ran beside the others, on a thread of its own: it follows the steps
+    // above, after a semicolon, and is not part of their sum.
+    void Note(const char* step, double ms) {
+        char part[96];
+        std::snprintf(part, sizeof(part), "%s%s %.1f ms", beside_.empty() ? "; " : ", ", step,
+                      ms);
+        beside_ += part;
+    }
     std::string Line() const {
         char head[128];
         std::snprintf(head, sizeof(head),
                       "start-up: first frame presented at %.3f ms of the steady clock (",
                       std::chrono::duration<double, std::milli>(last_.time_since_epoch()).count());
-        return head + text_ + ")";
+        return head + text_ + beside_ + ")";
     }
 
 private:
     std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
     std::string text_;
+    std::string beside_;
+};
+
+// The game's start-up work that needs no window (Runtime::Prepare: the log file, the store,
+// the types, the templates, the first scenes' files) runs on a second thread while SDL starts
+// and opens the window and its GL context, which is most of start-up and leaves the main
+// thread waiting on the X server and the driver. Only the worker touches the runtime until
+// Finish has joined it; the window's side touches nothing the work does (the screen's size is
+// first set from the window before the first frame, after the work). SDL's X11 start switches
+// the process's locale for a moment (for its input method) and the work parses and prints
+// numbers, so the worker runs in a "C" locale of its own, the one the whole game runs in.
+// The worker's log lines are held and written when Finish joins it, so the log reads as if
+// the steps ran one after the other; if SDL or the window cannot start, the work is dropped
+// with its lines and SDL's or the window's error is the one reported, as before.
+class StartupWork {
+public:
+    explicit StartupWork(Runtime& runtime)
+        : thread_([this, &runtime] {
+              hold_.Start();
+              const locale_t plain = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+              if (plain != static_cast<locale_t>(0)) {
+                  uselocale(plain);
+              }
+              const auto begin = std::chrono::steady_clock::now();
+              ok_ = runtime.Prepare(error_);
+              if (plain != static_cast<locale_t>(0)) {
+                  uselocale(LC_GLOBAL_LOCALE);
+                  freelocale(plain);
+              }
+              ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
+                                                              begin)
+                        .count();
+              hold_.Stop();
+          }) {}
+    ~StartupWork() { Drop(); }
+    StartupWork(const StartupWork&) = delete;
+    StartupWork& operator=(const StartupWork&) = delete;
+
+    // Waits for the work and writes its log lines. False, with the reason, when it failed.
+    bool Finish(std::string& error) {
+        Drop();
+        hold_.Release();
+        if (!ok_) {
+            error = error_;
+        }
+        return ok_;
+    }
+    // Waits for the work and forgets its log lines (the game does not start).
+    void Drop() {
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+    // How long the work took on its thread.
+    double Milliseconds() const { return ms_; }
+
+private:
+    platform::LogHold hold_;
+    bool ok_ = false;
+    std::string error_;
+    double ms_ = 0.0;
+    std::thread thread_; // last: it starts once the members it writes exist
 };
 
 // Shows finished frames in the window. A frame at whose end the scene was replaced (the
@@ -343,41 +416,48 @@ int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
 int RunDesktop(const RuntimeOptions& options) {
     StartupTimes times;
     platform::Log::SetEchoToStderr(!options.quiet);
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        std::cerr << "skyreach: cannot start SDL: " << SDL_GetError() << "\n";
-        return 1;
-    }
-    times.Mark("SDL");
     int status = 1;
     {
-        Window window;
+        Window window; // made first, so it goes last: the runtime's renderers need its context
+        Runtime runtime(options);
+        StartupWork work(runtime);
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            work.Drop();
+            std::cerr << "skyreach: cannot start SDL: " << SDL_GetError() << "\n";
+            return 1;
+        }
+        times.Mark("SDL");
+        // The work is waited for before SDL goes: nothing it does needs SDL, but nothing
+        // of it outlives the call either.
+        auto fail = [&](const std::string& message) {
+            work.Drop();
+            std::cerr << "skyreach: " << message << "\n";
+            SDL_Quit();
+            return 1;
+        };
         std::string error;
         if (!OpenWindow(options, window, error)) {
-            std::cerr << "skyreach: " << error << "\n";
-            SDL_Quit();
-            return 1;
+            return fail(error);
         }
         EnableVsync(options.vsync);
-        UpdateScreenFacts(window.window, options);
         times.Mark("window and context");
-        Runtime runtime(options);
         auto renderer = platform::GlRenderer::Create();
         if (renderer == nullptr) {
-            std::cerr << "skyreach: the OpenGL renderer could not start\n";
-            SDL_Quit();
-            return 1;
+            return fail("the OpenGL renderer could not start");
         }
         const platform::GlRenderer& gl = *renderer;
-        runtime.UseRenderer(std::move(renderer));
         auto ui = platform::GlUiBackend::Create();
         if (ui == nullptr) {
-            std::cerr << "skyreach: the interface renderer could not start\n";
-            SDL_Quit();
-            return 1;
+            return fail("the interface renderer could not start");
         }
         ui->SetTextureLookup([&gl](platform::TextureHandle t) { return gl.GlTextureName(t); });
-        runtime.UseUiBackend(std::move(ui));
         times.Mark("renderers");
+        if (!work.Finish(error)) {
+            return fail(error);
+        }
+        times.Mark("waiting for the preparation");
+        runtime.UseRenderer(std::move(renderer));
+        runtime.UseUiBackend(std::move(ui));
         // A scripted run plays its touches and keys through the scripted input; the window
         // still shows every frame.
         const bool scripted = !options.script.empty();
@@ -397,13 +477,12 @@ int RunDesktop(const RuntimeOptions& options) {
         platform::MixerAudio& mixer = *audio;
         runtime.UseAudio(std::move(audio));
         if (!runtime.Start(error)) {
-            std::cerr << "skyreach: " << error << "\n";
-            SDL_Quit();
-            return 1;
+            return fail(error);
         }
         // Named once the log file is open, so a run's log says what it drew on.
         platform::Log::Info("display: context " + platform::gl::DescribeCurrentContext());
         times.Mark("game");
+        times.Note("preparation beside the window", work.Milliseconds());
         Presenter presenter(window.window, runtime, times, mixer, !scripted && !options.phone,
                             options.frameLog);
         if (scripted) {

@@ -201,7 +201,11 @@ bool Runtime::OpenSettings(std::string& /*error*/) {
     return true;
 }
 
-bool Runtime::Start(std::string& error) {
+std::string Runtime::StartScene() const {
+    return options_.scene.empty() ? kStartScene : options_.scene;
+}
+
+bool Runtime::Prepare(std::string& error) {
     platform::Log::SetEchoToStderr(!options_.quiet);
     platform::SetDesktopControlsShown(!options_.phone);
     if (!options_.dataFolder.empty()) {
@@ -245,8 +249,36 @@ bool Runtime::Start(std::string& error) {
     if (!loader_->LoadTemplates(error)) {
         return false;
     }
+    // The files of the first scenes are read and parsed now, beside the window's opening in
+    // the desktop game, so their loads only build; the start scene hands over to the Game
+    // scene at the end of its first frame.
+    loader_->Prefetch(StartScene());
+    if (options_.scene.empty()) {
+        loader_->Prefetch("Game");
+    }
     world_ = std::make_unique<platform::World>();
     world_->SetSceneSource(loader_.get());
+    shareSheet_ = std::make_unique<platform::DesktopShareSheet>(platform::build::kShareWebUrl,
+                                                                !options_.noShareApp);
+    platform::ShareSheet::SetCurrent(shareSheet_.get());
+    dialog_ = std::make_unique<platform::DesktopDialog>();
+    platform::NativeDialog::SetCurrent(dialog_.get());
+    http_ = std::make_unique<platform::CurlHttp>();
+    platform::Http::SetCurrent(http_.get());
+    if (ads_ == nullptr) {
+        ads_ = std::make_unique<platform::DesktopAds>();
+    }
+    platform::Ads::SetCurrent(ads_.get());
+    physics_ = std::make_unique<platform::BulletPhysicsWorld>();
+    platform::PhysicsWorld::SetCurrent(physics_.get());
+    prepared_ = true;
+    return true;
+}
+
+bool Runtime::Start(std::string& error) {
+    if (!prepared_ && !Prepare(error)) {
+        return false;
+    }
     if (input_ == nullptr) {
         auto scripted = std::make_unique<platform::ScriptedInput>();
         scripted_ = scripted.get();
@@ -255,23 +287,10 @@ bool Runtime::Start(std::string& error) {
     platform::Input::SetBackend(input_.get());
     inputSystem_ = std::make_unique<platform::InputSystem>(*input_);
     world_->AddSystem(inputSystem_.get()); // first, so every step sees this frame's input
-    shareSheet_ = std::make_unique<platform::DesktopShareSheet>(platform::build::kShareWebUrl,
-                                                                !options_.noShareApp);
-    platform::ShareSheet::SetCurrent(shareSheet_.get());
-    dialog_ = std::make_unique<platform::DesktopDialog>();
-    platform::NativeDialog::SetCurrent(dialog_.get());
-    http_ = std::make_unique<platform::CurlHttp>();
-    platform::Http::SetCurrent(http_.get());
     world_->AddSystem(&httpSystem_);
-    if (ads_ == nullptr) {
-        ads_ = std::make_unique<platform::DesktopAds>();
-    }
-    platform::Ads::SetCurrent(ads_.get());
     if (auto* desktopAds = dynamic_cast<platform::DesktopAds*>(ads_.get())) {
         world_->AddSystem(desktopAds);
     }
-    physics_ = std::make_unique<platform::BulletPhysicsWorld>();
-    platform::PhysicsWorld::SetCurrent(physics_.get());
     world_->AddSystem(physics_.get());
     if (audio_ == nullptr) {
         auto silent = std::make_unique<platform::NullAudio>(DefaultSoundsFolder());
@@ -297,7 +316,7 @@ bool Runtime::Start(std::string& error) {
     world_->AddSystem(uiSystem_.get()); // after the renderer: the interface draws on top
     frameFinish_ = std::make_unique<FrameFinish>(*renderer_);
     world_->AddSystem(frameFinish_.get()); // last: the frame is complete
-    return world_->LoadSceneNow(options_.scene.empty() ? kStartScene : options_.scene, error);
+    return world_->LoadSceneNow(StartScene(), error);
 }
 
 void Runtime::Frame(float seconds) {

@@ -60,8 +60,17 @@ public:
     Runtime(const Runtime&) = delete;
     Runtime& operator=(const Runtime&) = delete;
 
-    // Opens the store, registers every type, loads every template and loads the start
-    // scene. On failure nothing runs and `error` says why, in one line.
+    // The part of Start that needs no renderer, interface backend, input or sound: opens the
+    // log file and the store, registers every type, loads every template, makes the world
+    // and the backends that need no device (physics, downloads, ads, sharing), and reads and
+    // parses the start scene's file and the Game scene's it hands over to. The desktop game
+    // runs it on a second thread while the window and its GL context open; it touches
+    // nothing that thread does, and only the thread that runs Start uses its results, once
+    // it is over. UseAnalytics and UseAds go before it. On failure `error` says why, in one
+    // line, and Start must not be called.
+    bool Prepare(std::string& error);
+    // Prepares (unless Prepare ran), adds every system and loads the start scene. On failure
+    // nothing runs and `error` says why, in one line.
     bool Start(std::string& error);
     void Frame(float seconds);
     // Frames of 1/60 s; none once the game has failed.
@@ -100,6 +109,7 @@ public:
 
 private:
     bool OpenSettings(std::string& error);
+    std::string StartScene() const;
     void ChooseSamples();
 
     RuntimeOptions options_;
@@ -127,6 +137,7 @@ private:
     std::unique_ptr<platform::ShareSheet> shareSheet_;
     std::unique_ptr<platform::NativeDialog> dialog_;
     platform::HttpSystem httpSystem_;
+    bool prepared_ = false;
     bool quitDone_ = false;
     bool draws_ = false;
     std::function<void()> afterFrame_;

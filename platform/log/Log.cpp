@@ -9,6 +9,8 @@ std::mutex gMutex;
 FILE* gFile = nullptr;
 bool gEcho = true;
 LogCapture* gCapture = nullptr;
+// The hold of the calling thread, while it holds its lines.
+thread_local LogHold* tHold = nullptr;
 
 const char* Prefix(LogLevel level) {
     switch (level) {
@@ -25,6 +27,10 @@ const char* Prefix(LogLevel level) {
 } // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
+    if (tHold != nullptr) {
+        tHold->entries_.push_back({false, level, std::string(text)});
+        return;
+    }
     std::lock_guard lock(gMutex);
     const int len = static_cast<int>(text.size());
     if (gEcho) {
@@ -40,6 +46,10 @@ void Log::Write(LogLevel level, std::string_view text) {
 }
 
 bool Log::OpenFile(const std::string& path) {
+    if (tHold != nullptr) {
+        tHold->entries_.push_back({true, LogLevel::Normal, path});
+        return true;
+    }
     std::lock_guard lock(gMutex);
     if (gFile != nullptr) {
         std::fclose(gFile);
@@ -59,6 +69,32 @@ void Log::CloseFile() {
 void Log::SetEchoToStderr(bool echo) {
     std::lock_guard lock(gMutex);
     gEcho = echo;
+}
+
+LogHold::~LogHold() {
+    Stop();
+}
+
+void LogHold::Start() {
+    tHold = this;
+}
+
+void LogHold::Stop() {
+    if (tHold == this) {
+        tHold = nullptr;
+    }
+}
+
+void LogHold::Release() {
+    std::vector<Entry> entries;
+    entries.swap(entries_);
+    for (const Entry& e : entries) {
+        if (e.openFile) {
+            Log::OpenFile(e.text);
+        } else {
+            Log::Write(e.level, e.text);
+        }
+    }
 }
 
 LogCapture::LogCapture() {

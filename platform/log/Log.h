@@ -20,10 +20,40 @@ public:
     static void Write(LogLevel level, std::string_view text);
 
     // Opens (appending) the log file; lines written before stay on standard error only.
+    // On a thread that holds its lines the opening is held with them (and true returned).
     static bool OpenFile(const std::string& path);
     static void CloseFile();
     // Standard error output can be silenced, e.g. by the script driver's quiet mode.
     static void SetEchoToStderr(bool echo);
+};
+
+// Keeps back the lines one thread writes, and its opening of the log file, from Start to
+// Stop on that thread; Release writes them afterwards, in order, as if they were written
+// then. Start-up work that runs on a second thread beside the window's opening holds its
+// lines so the log reads as if the steps ran one after the other; lines never released are
+// dropped with the hold.
+class LogHold {
+public:
+    LogHold() = default;
+    ~LogHold();
+    LogHold(const LogHold&) = delete;
+    LogHold& operator=(const LogHold&) = delete;
+
+    // Holds the calling thread's lines from now on, until Stop on the same thread.
+    void Start();
+    void Stop();
+    // Writes what was held and empties the hold. Call it once the holding thread has
+    // stopped (it has been joined): the held lines are that thread's until then.
+    void Release();
+
+private:
+    friend class Log;
+    struct Entry {
+        bool openFile = false; // else a line
+        LogLevel level = LogLevel::Normal;
+        std::string text; // the line, or the file's path
+    };
+    std::vector<Entry> entries_;
 };
 
 // While alive, records every line written (in every thread) in addition to the normal output.

@@ -413,6 +413,11 @@ template <typename Step> bool Guarded(const FileBuilder& builder, std::string& e
 
 } // namespace
 
+// A scene file parsed ahead of its load.
+struct SceneLoader::Document {
+    Json json;
+};
+
 SceneLoader::SceneLoader(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {}
 
 SceneLoader::~SceneLoader() = default;
@@ -504,9 +509,28 @@ bool SceneLoader::LoadTemplateFiles(const std::vector<std::pair<std::string, std
     return true;
 }
 
+std::string SceneLoader::ScenePath(std::string_view name) const {
+    return assetsDir_ + "/scenes/" + std::string(name) + ".json";
+}
+
+void SceneLoader::Prefetch(std::string_view name) {
+    const std::string path = ScenePath(name);
+    std::string text;
+    std::string error;
+    auto document = std::make_unique<Document>();
+    if (ReadFile(path, text) && ParseJson(text, FileLabel(assetsDir_, path), document->json, error)) {
+        prefetched_[std::string(name)] = std::move(document);
+    }
+}
+
 bool SceneLoader::BuildScene(World& world, std::string_view name, std::string& error) {
-    const std::string path = assetsDir_ + "/scenes/" + std::string(name) + ".json";
+    const std::string path = ScenePath(name);
     const std::string label = FileLabel(assetsDir_, path);
+    if (auto it = prefetched_.find(name); it != prefetched_.end()) {
+        const std::unique_ptr<Document> document = std::move(it->second);
+        prefetched_.erase(it);
+        return BuildDocument(world, *document, label, error);
+    }
     std::string text;
     if (!ReadFile(path, text)) {
         error = label + ": no such scene";
@@ -517,10 +541,16 @@ bool SceneLoader::BuildScene(World& world, std::string_view name, std::string& e
 
 bool SceneLoader::BuildSceneText(World& world, std::string_view json, std::string_view label,
                                  std::string& error) {
-    Json j;
-    if (!ParseJson(json, std::string(label), j, error)) {
+    Document document;
+    if (!ParseJson(json, std::string(label), document.json, error)) {
         return false;
     }
+    return BuildDocument(world, document, label, error);
+}
+
+bool SceneLoader::BuildDocument(World& world, const Document& document, std::string_view label,
+                                std::string& error) {
+    const Json& j = document.json;
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array()) {
         error = std::string(label) + ": a scene needs an \"objects\" array";
         return false;

@@ -40,6 +40,14 @@ public:
     size_t TemplateCount() const { return templates_.size(); }
 
     bool BuildScene(World& world, std::string_view name, std::string& error) override;
+    // Reads and parses a scene's file ahead of its load (start-up does this on a second
+    // thread while the window opens); the next BuildScene of that name builds from it and
+    // lets it go, later ones read the file again. A file that is missing or does not parse
+    // is not kept: its load then fails as it always does, with the same line, at that time.
+    // Call it before the loader is shared with another thread, or from the thread that owns
+    // it.
+    void Prefetch(std::string_view name);
+    bool Prefetched(std::string_view name) const { return prefetched_.count(name) != 0; }
     // Builds a scene from text (tests); `label` stands for the file in error lines.
     bool BuildSceneText(World& world, std::string_view json, std::string_view label,
                         std::string& error);
@@ -51,11 +59,16 @@ public:
     const std::string& AssetsDir() const { return assetsDir_; }
 
 private:
+    struct Document;
+    std::string ScenePath(std::string_view name) const;
+    bool BuildDocument(World& world, const Document& document, std::string_view label,
+                       std::string& error);
     bool LoadTemplateFiles(const std::vector<std::pair<std::string, std::string>>& files,
                            std::string& error);
 
     std::string assetsDir_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
+    std::map<std::string, std::unique_ptr<Document>, std::less<>> prefetched_;
 };
 
 } // namespace platform

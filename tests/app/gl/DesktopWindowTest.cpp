@@ -58,6 +58,11 @@ TEST(DesktopWindow, OpensDrawsTheSceneAndCloses) {
     const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("start-up: first frame presented at "), std::string::npos) << text;
     EXPECT_NE(text.find("window and context"), std::string::npos) << text;
+    EXPECT_NE(text.find("; preparation beside the window "), std::string::npos) << text;
+    // The preparation ran on a second thread, but its lines stand where a start one step
+    // after the other puts them: first in the file, before the context is named.
+    EXPECT_EQ(text.rfind("skyreach ", 0), 0u) << text;
+    EXPECT_LT(text.find("assets from "), text.find("display: context ")) << text;
     std::filesystem::remove_all(dir);
 }
 

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 using testing_support::Mood;
 using testing_support::Probe;
 
@@ -241,5 +245,77 @@ TEST_F(SceneLoaderTest, BrokenSceneRunsNothing) {
     world.Frame(1.0f / 60.0f);
     EXPECT_TRUE(testing_support::TheJournal().entries.empty());
 }
+
+// A scene read and parsed ahead of its load builds what the file held then, once; a file
+// that cannot be read or parsed is not kept, and its load fails with the line it always
+// gives, at load time. Each case loads once with a prefetch and once without.
+struct PrefetchCase {
+    const char* what;
+    const char* file; // null: no such file
+    bool kept;
+};
+
+class ScenePrefetch : public ::testing::TestWithParam<PrefetchCase> {
+protected:
+    void SetUp() override {
+        testing_support::RegisterTestTypes();
+        std::filesystem::create_directories(assets / "scenes");
+    }
+    void TearDown() override { std::filesystem::remove_all(assets); }
+    void Write(const char* text) { std::ofstream(assets / "scenes" / "Menu.json") << text; }
+    const std::filesystem::path assets =
+        std::filesystem::temp_directory_path() / ("skyreach-prefetch-" + std::to_string(::getpid()));
+};
+
+TEST_P(ScenePrefetch, LoadsAsWithoutItAndReadsTheFileAgainAfter) {
+    const PrefetchCase& c = GetParam();
+    if (c.file != nullptr) {
+        Write(c.file);
+    }
+    platform::SceneLoader ahead(assets.string());
+    ahead.Prefetch("Menu");
+    EXPECT_EQ(ahead.Prefetched("Menu"), c.kept) << c.what;
+    // Changed on disk after the prefetch: the first load still builds what was read.
+    Write(R"({"objects": [{"name": "Changed"}]})");
+    platform::World aheadWorld;
+    std::string aheadError;
+    const bool aheadOk = ahead.BuildScene(aheadWorld, "Menu", aheadError);
+    EXPECT_FALSE(ahead.Prefetched("Menu")) << c.what << ": a prefetch is used once";
+
+    if (c.file != nullptr) {
+        Write(c.file);
+    } else {
+        std::filesystem::remove(assets / "scenes" / "Menu.json");
+    }
+    platform::SceneLoader plain(assets.string());
+    platform::World plainWorld;
+    std::string plainError;
+    EXPECT_EQ(plain.BuildScene(plainWorld, "Menu", plainError), c.kept && aheadOk) << c.what;
+    if (c.kept) {
+        EXPECT_EQ(aheadError, plainError) << c.what;
+        EXPECT_EQ(aheadWorld.Find("A") != nullptr, plainWorld.Find("A") != nullptr) << c.what;
+    } else {
+        // Not kept: the load read the file as it was then.
+        EXPECT_TRUE(aheadOk) << c.what << ": " << aheadError;
+        EXPECT_NE(aheadWorld.Find("Changed"), nullptr) << c.what;
+        EXPECT_FALSE(plainError.empty()) << c.what;
+    }
+    EXPECT_EQ(aheadWorld.Find("Changed") != nullptr, !c.kept) << c.what;
+
+    // The next load of the same scene reads the file again.
+    Write(R"({"objects": [{"name": "Again"}]})");
+    platform::World again;
+    ASSERT_TRUE(ahead.BuildScene(again, "Menu", aheadError)) << aheadError;
+    EXPECT_NE(again.Find("Again"), nullptr) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScenePrefetch,
+    ::testing::Values(
+        PrefetchCase{"a good scene", R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]}]})", true},
+        PrefetchCase{"parses, but is no scene", R"({"things": []})", true},
+        PrefetchCase{"parses, fails to build", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", true},
+        PrefetchCase{"malformed", R"({"objects": [)", false},
+        PrefetchCase{"missing", nullptr, false}));
 
 } // namespace
