@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the game builds and tests with, when any is missing.
-# Safe to run again: it does nothing when everything is already there.
+# Safe to run again: it does nothing when everything is already there. libcurl, SDL2_mixer
+# and SDL2_image are opened by the game when first used rather than linked (platform/library);
+# their -dev packages bring the run-time libraries it opens, so the list stays the same.
 set -euo pipefail
 
 packages=(

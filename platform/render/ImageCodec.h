@@ -1,8 +1,8 @@
 #pragma once
 // PNG and JPEG in and out, for textures (downloaded promotion images, files in assets/) and
-// screen captures. Implemented over SDL2_image in platform/render/sdl/; link
-// platform_render_image. Every failure logs one line saying what and why, and leaves the
-// output image empty.
+// screen captures. Implemented over SDL2_image in platform/render/sdl/, which is opened at
+// the first call (platform/library); link platform_render_image. Every failure, SDL2_image
+// missing included, logs one line saying what and why, and leaves the output image empty.
 
 #include <cstdint>
 #include <span>

@@ -1,5 +1,6 @@
 #include "platform/audio/mixer/MixerAudio.h"
 
+#include "platform/library/SharedLibrary.h"
 #include "platform/log/Log.h"
 
 #include <SDL.h>
@@ -11,6 +12,21 @@
 #include <cmath>
 
 namespace platform {
+
+// SDL_mixer's functions, opened with the sound device (platform/library).
+#define SKYREACH_MIX_FUNCTIONS(X)                                                              \
+    X(OpenAudioDevice, Mix_OpenAudioDevice) X(CloseAudio, Mix_CloseAudio)                      \
+    X(AllocateChannels, Mix_AllocateChannels) X(Volume, Mix_Volume)                            \
+    X(SetPostMix, Mix_SetPostMix) X(LoadWAV, Mix_LoadWAV) X(FreeChunk, Mix_FreeChunk)          \
+    X(LoadMUS, Mix_LoadMUS) X(FreeMusic, Mix_FreeMusic) X(PlayChannel, Mix_PlayChannel)        \
+    X(Playing, Mix_Playing) X(Pause, Mix_Pause) X(Resume, Mix_Resume)                          \
+    X(HaltChannel, Mix_HaltChannel) X(RegisterEffect, Mix_RegisterEffect)                      \
+    X(UnregisterAllEffects, Mix_UnregisterAllEffects) X(FadeInMusicPos, Mix_FadeInMusicPos)    \
+    X(FadeOutMusic, Mix_FadeOutMusic) X(HaltMusic, Mix_HaltMusic)                              \
+    X(VolumeMusic, Mix_VolumeMusic) X(PlayingMusic, Mix_PlayingMusic)                          \
+    X(FadingMusic, Mix_FadingMusic)
+SKYREACH_LIBRARY(MixFunctions, OpenMixer, SKYREACH_MIXER_SONAME, SKYREACH_MIX_FUNCTIONS)
+
 namespace {
 
 constexpr int kFrequency = 44100;
@@ -110,6 +126,7 @@ void SDLCALL CaptureMix(void* udata, Uint8* stream, int len) {
 } // namespace
 
 struct MixerAudio::Device {
+    const MixFunctions* mix = nullptr; // set once SDL_mixer is found, before the device opens
     bool open = false;
     bool tried = false;
     std::array<ChannelRamp, kMixChannels> ramps;
@@ -138,7 +155,7 @@ struct MixerAudio::Device {
     int FreeChannel() const {
         for (int c = 0; c < kMixChannels; ++c) {
             const ChannelUse& use = channels[static_cast<size_t>(c)];
-            if (use.owner < 0 && !use.releasing && Mix_Playing(c) == 0) {
+            if (use.owner < 0 && !use.releasing && mix->Playing(c) == 0) {
                 return c;
             }
         }
@@ -166,21 +183,28 @@ void MixerAudio::OpenDevice() {
         return;
     }
     device_->tried = true;
+    const LibraryTable<MixFunctions>& library = OpenMixer();
+    if (library.Get() == nullptr) {
+        Log::Warning("audio: no sound device (SDL_mixer cannot be used: " + library.error +
+                     "); the game runs silent");
+        return;
+    }
+    device_->mix = library.Get();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         Log::Warning(std::string("audio: no sound device (") + SDL_GetError() +
                      "); the game runs silent");
         return;
     }
-    if (Mix_OpenAudioDevice(kFrequency, AUDIO_S16SYS, kDeviceChannels, kChunkFrames, nullptr, 0) !=
+    if (Mix().OpenAudioDevice(kFrequency, AUDIO_S16SYS, kDeviceChannels, kChunkFrames, nullptr, 0) !=
         0) {
-        Log::Warning(std::string("audio: no sound device (") + Mix_GetError() +
+        Log::Warning(std::string("audio: no sound device (") + SDL_GetError() +
                      "); the game runs silent");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return;
     }
-    Mix_AllocateChannels(kMixChannels);
-    Mix_Volume(-1, MIX_MAX_VOLUME);
-    Mix_SetPostMix(CaptureMix, &device_->capture);
+    Mix().AllocateChannels(kMixChannels);
+    Mix().Volume(-1, MIX_MAX_VOLUME);
+    Mix().SetPostMix(CaptureMix, &device_->capture);
     device_->open = true;
     Log::Info(std::string("audio: sound device open (") + SDL_GetCurrentAudioDriver() + ")");
     // Clips loaded and sources played before the device opened catch up: each playing
@@ -201,21 +225,25 @@ MixerAudio::~MixerAudio() {
     if (!device_->open) {
         return;
     }
-    Mix_SetPostMix(nullptr, nullptr);
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    Mix().SetPostMix(nullptr, nullptr);
+    Mix().HaltChannel(-1);
+    Mix().HaltMusic();
     for (Mix_Music* music : device_->musics) {
         if (music != nullptr) {
-            Mix_FreeMusic(music);
+            Mix().FreeMusic(music);
         }
     }
     for (Mix_Chunk* chunk : device_->chunks) {
         if (chunk != nullptr) {
-            Mix_FreeChunk(chunk);
+            Mix().FreeChunk(chunk);
         }
     }
-    Mix_CloseAudio();
+    Mix().CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+const MixFunctions& MixerAudio::Mix() const {
+    return *device_->mix;
 }
 
 bool MixerAudio::DeviceOpen() const {
@@ -236,16 +264,16 @@ void MixerAudio::AddClip(const Clip& entry) {
     Mix_Chunk* chunk = nullptr;
     Mix_Music* music = nullptr;
     if (entry.readable && entry.seconds > kStreamSeconds) {
-        music = Mix_LoadMUS(entry.path.c_str());
+        music = Mix().LoadMUS(entry.path.c_str());
         if (music == nullptr) {
             Log::Warning("audio: music \"" + entry.name + "\" cannot be opened (" +
-                         Mix_GetError() + "); it plays as silence");
+                         SDL_GetError() + "); it plays as silence");
         }
     } else if (entry.readable) {
-        chunk = Mix_LoadWAV(entry.path.c_str());
+        chunk = Mix().LoadWAV(entry.path.c_str());
         if (chunk == nullptr) {
             Log::Warning("audio: sound \"" + entry.name + "\" cannot be decoded (" +
-                         Mix_GetError() + "); it plays as silence");
+                         SDL_GetError() + "); it plays as silence");
         }
     }
     device_->chunks.push_back(chunk);
@@ -266,7 +294,7 @@ void MixerAudio::SyncMusic(int slot) {
     Device& d = *device_;
     if (!audible) {
         if (d.musicSlot == slot) {
-            Mix_FadeOutMusic(kMusicFadeMs);
+            Mix().FadeOutMusic(kMusicFadeMs);
             d.musicSlot = -1;
         }
         if (d.musicPending == slot) {
@@ -275,11 +303,11 @@ void MixerAudio::SyncMusic(int slot) {
         return;
     }
     if (d.musicSlot == slot) {
-        Mix_VolumeMusic(static_cast<int>(std::lround(source.volume * MasterVolume() * MIX_MAX_VOLUME)));
+        Mix().VolumeMusic(static_cast<int>(std::lround(source.volume * MasterVolume() * MIX_MAX_VOLUME)));
         return;
     }
     if (d.musicSlot >= 0) {
-        Mix_FadeOutMusic(kMusicFadeMs);
+        Mix().FadeOutMusic(kMusicFadeMs);
         d.musicSlot = -1;
     }
     d.musicPending = slot;
@@ -290,17 +318,17 @@ void MixerAudio::SyncMusic(int slot) {
 // SDL_mixer would wait for that fade inside the call, so it is tried again next frame.
 void MixerAudio::StartMusic() {
     Device& d = *device_;
-    if (d.musicPending < 0 || (Mix_PlayingMusic() != 0 && Mix_FadingMusic() == MIX_FADING_OUT)) {
+    if (d.musicPending < 0 || (Mix().PlayingMusic() != 0 && Mix().FadingMusic() == MIX_FADING_OUT)) {
         return;
     }
     const int slot = d.musicPending;
     d.musicPending = -1;
     const Source& source = SourceAt(slot);
     Mix_Music* music = d.musics[static_cast<size_t>(source.clip)];
-    Mix_HaltMusic();
-    Mix_VolumeMusic(static_cast<int>(std::lround(source.volume * MasterVolume() * MIX_MAX_VOLUME)));
-    if (Mix_FadeInMusicPos(music, source.loopNow ? -1 : 1, kMusicFadeMs, source.position) != 0) {
-        Log::Warning(std::string("audio: a music cannot start (") + Mix_GetError() + ")");
+    Mix().HaltMusic();
+    Mix().VolumeMusic(static_cast<int>(std::lround(source.volume * MasterVolume() * MIX_MAX_VOLUME)));
+    if (Mix().FadeInMusicPos(music, source.loopNow ? -1 : 1, kMusicFadeMs, source.position) != 0) {
+        Log::Warning(std::string("audio: a music cannot start (") + SDL_GetError() + ")");
         return;
     }
     d.musicSlot = slot;
@@ -426,7 +454,7 @@ void MixerAudio::Sync(int slot) {
     }
     use.pauseWanted = false;
     if (use.mixPaused) {
-        Mix_Resume(channel);
+        Mix().Resume(channel);
         use.mixPaused = false;
     }
     device_->SetTarget(channel, source.volume * MasterVolume());
@@ -454,10 +482,10 @@ void MixerAudio::StartChannel(int slot) {
     device_->SetTarget(channel, gain);
     // Effects are dropped whenever a channel finishes, so the ramp joins each start; it is
     // registered before the start so that no buffer is mixed without it.
-    Mix_RegisterEffect(channel, RampEffect, nullptr, &ramp);
-    if (Mix_PlayChannel(channel, chunk, source.loopNow ? -1 : 0) < 0) {
-        Log::Warning(std::string("audio: a sound cannot start (") + Mix_GetError() + ")");
-        Mix_UnregisterAllEffects(channel);
+    Mix().RegisterEffect(channel, RampEffect, nullptr, &ramp);
+    if (Mix().PlayChannel(channel, chunk, source.loopNow ? -1 : 0) < 0) {
+        Log::Warning(std::string("audio: a sound cannot start (") + SDL_GetError() + ")");
+        Mix().UnregisterAllEffects(channel);
         return;
     }
     device_->channels[static_cast<size_t>(channel)] = ChannelUse{slot, false, false, false, 0.0};
@@ -468,7 +496,7 @@ void MixerAudio::StartChannel(int slot) {
 // paused is silent, so it is halted at once.
 void MixerAudio::ReleaseChannel(int slot) {
     if (device_->musicSlot == slot) {
-        Mix_FadeOutMusic(kMusicFadeMs);
+        Mix().FadeOutMusic(kMusicFadeMs);
         device_->musicSlot = -1;
     }
     if (device_->musicPending == slot) {
@@ -480,7 +508,7 @@ void MixerAudio::ReleaseChannel(int slot) {
     }
     ChannelUse& use = device_->channels[static_cast<size_t>(channel)];
     if (use.mixPaused) {
-        Mix_HaltChannel(channel);
+        Mix().HaltChannel(channel);
         use = ChannelUse{};
     } else {
         device_->SetTarget(channel, 0.0f);
@@ -504,7 +532,7 @@ void MixerAudio::Update(double realSeconds) {
     if (!device_->open) {
         return;
     }
-    if (device_->musicSlot >= 0 && Mix_PlayingMusic() == 0) {
+    if (device_->musicSlot >= 0 && Mix().PlayingMusic() == 0) {
         device_->musicSlot = -1; // the music played out on the device
     }
     // A free stream goes back to a track still playing (one another track had taken it).
@@ -532,21 +560,21 @@ void MixerAudio::ReapChannels(double seconds) {
     for (int c = 0; c < kMixChannels; ++c) {
         ChannelUse& use = device_->channels[static_cast<size_t>(c)];
         if (use.owner >= 0) {
-            if (Mix_Playing(c) == 0) {
+            if (Mix().Playing(c) == 0) {
                 // The clip ended on the device a moment before the source's own clock.
                 device_->sourceChannel[static_cast<size_t>(use.owner)] = -1;
                 use = ChannelUse{};
                 device_->warnedBusy = false;
             } else if (use.pauseWanted && !use.mixPaused && device_->Silent(c)) {
-                Mix_Pause(c);
+                Mix().Pause(c);
                 use.mixPaused = true;
             }
             continue;
         }
         if (use.releasing) {
             use.releaseSeconds += seconds;
-            if (Mix_Playing(c) == 0 || device_->Silent(c) || use.releaseSeconds > kReleaseTimeout) {
-                Mix_HaltChannel(c);
+            if (Mix().Playing(c) == 0 || device_->Silent(c) || use.releaseSeconds > kReleaseTimeout) {
+                Mix().HaltChannel(c);
                 use = ChannelUse{};
                 device_->warnedBusy = false;
             }
@@ -560,9 +588,9 @@ int MixerAudio::ChannelsInUse() const {
     }
     int count = 0;
     for (int c = 0; c < kMixChannels; ++c) {
-        count += Mix_Playing(c) != 0 ? 1 : 0;
+        count += Mix().Playing(c) != 0 ? 1 : 0;
     }
-    return count + (Mix_PlayingMusic() != 0 ? 1 : 0);
+    return count + (Mix().PlayingMusic() != 0 ? 1 : 0);
 }
 
 void MixerAudio::StartCapture(double seconds) {

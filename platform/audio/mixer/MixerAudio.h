@@ -6,8 +6,9 @@
 // global pause) is a ramp of a few milliseconds applied to each sample, never a jump, so none
 // of them clicks.
 //
-// When the sound device cannot be opened (no sound card, as on a build machine) it logs one
-// warning and is the null backend and nothing more. It owns SDL_mixer's device: make one at a
+// When the sound device cannot be opened (no sound card, as on a build machine, or SDL_mixer
+// itself cannot be opened: it is opened with the device, not at start) it logs one warning
+// and is the null backend and nothing more. It owns SDL_mixer's device: make one at a
 // time.
 //
 // Clips longer than 8 seconds (the music tracks) are not decoded into memory: they stream
@@ -29,12 +30,15 @@ struct Mix_Chunk;
 
 namespace platform {
 
+struct MixFunctions;
+
 class MixerAudio final : public NullAudio {
 public:
     // Opens the default sound device (44.1 kHz, 16-bit stereo); SDL_AUDIODRIVER chooses the
     // driver, "dummy" giving a device that plays into nothing in real time. With `openNow`
     // false it is silent until OpenDevice: the game opens it after its first frame is on
-    // screen, since opening a device can take a tenth of a second.
+    // screen, since opening a device can take a tenth of a second. SDL_mixer itself is
+    // opened with the device.
     explicit MixerAudio(std::string soundFolder, bool openNow = true);
     // Opens the device (once; later calls do nothing). Clips loaded before are decoded now
     // and sources already playing start from the beginning.
@@ -72,6 +76,7 @@ public:
 private:
     struct Device;
 
+    const MixFunctions& Mix() const; // SDL_mixer's functions, while the device is open
     void AddClip(const Clip& clip);
     bool Streams(int slot) const;
     void SyncMusic(int slot);

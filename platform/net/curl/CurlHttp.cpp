@@ -1,5 +1,6 @@
 #include "platform/net/curl/CurlHttp.h"
 
+#include "platform/library/SharedLibrary.h"
 #include "platform/log/Log.h"
 
 #include <curl/curl.h>
@@ -8,6 +9,17 @@
 #include <string>
 
 namespace platform {
+
+// libcurl's functions, opened at the first request (platform/library).
+#define SKYREACH_CURL_FUNCTIONS(X)                                                             \
+    X(global_init, curl_global_init) X(multi_init, curl_multi_init)                            \
+    X(multi_cleanup, curl_multi_cleanup) X(multi_add_handle, curl_multi_add_handle)            \
+    X(multi_remove_handle, curl_multi_remove_handle) X(multi_perform, curl_multi_perform)      \
+    X(multi_info_read, curl_multi_info_read) X(multi_strerror, curl_multi_strerror)            \
+    X(easy_init, curl_easy_init) X(easy_cleanup, curl_easy_cleanup)                            \
+    X(easy_setopt, curl_easy_setopt) X(easy_getinfo, curl_easy_getinfo)                        \
+    X(easy_strerror, curl_easy_strerror)
+SKYREACH_LIBRARY(CurlFunctions, OpenCurl, SKYREACH_CURL_SONAME, SKYREACH_CURL_FUNCTIONS)
 
 struct CurlHttp::Running {
     CURL* easy = nullptr;
@@ -40,19 +52,33 @@ size_t Receive(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-void GlobalInit() {
+void GlobalInit(const CurlFunctions& curl) {
     static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    std::call_once(once, [&curl] { curl.global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 } // namespace
 
-CurlHttp::CurlHttp() {
-    GlobalInit();
-    multi_ = curl_multi_init();
+CurlHttp::CurlHttp() = default;
+
+// Opens libcurl and its multi handle at the first request; false, said once, when either fails.
+bool CurlHttp::Started() {
+    if (tried_) {
+        return multi_ != nullptr;
+    }
+    tried_ = true;
+    const LibraryTable<CurlFunctions>& library = OpenCurl();
+    if (library.Get() == nullptr) {
+        Log::Error("http: libcurl cannot be used (" + library.error + "); every download will fail");
+        return false;
+    }
+    curl_ = library.Get();
+    GlobalInit(*curl_);
+    multi_ = curl_->multi_init();
     if (multi_ == nullptr) {
         Log::Error("http: libcurl could not start; every download will fail");
     }
+    return multi_ != nullptr;
 }
 
 CurlHttp::~CurlHttp() {
@@ -61,16 +87,16 @@ CurlHttp::~CurlHttp() {
         Remove(running_.size() - 1);
     }
     if (multi_ != nullptr) {
-        curl_multi_cleanup(Multi(multi_));
+        curl_->multi_cleanup(Multi(multi_));
     }
 }
 
 void CurlHttp::Start(const std::shared_ptr<HttpTransfer>& transfer) {
-    if (multi_ == nullptr) {
+    if (!Started()) {
         transfer->Fail("the network library did not start");
         return;
     }
-    CURL* easy = curl_easy_init();
+    CURL* easy = curl_->easy_init();
     if (easy == nullptr) {
         transfer->Fail("the network library could not make a request");
         return;
@@ -78,28 +104,28 @@ void CurlHttp::Start(const std::shared_ptr<HttpTransfer>& transfer) {
     auto running = std::make_unique<Running>();
     running->easy = easy;
     running->transfer = transfer;
-    curl_easy_setopt(easy, CURLOPT_URL, transfer->url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, WebRequest::kMaxRedirects);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_->easy_setopt(easy, CURLOPT_URL, transfer->url.c_str());
+    curl_->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_->easy_setopt(easy, CURLOPT_MAXREDIRS, WebRequest::kMaxRedirects);
+    curl_->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!caFile_.empty()) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
+        curl_->easy_setopt(easy, CURLOPT_CAINFO, caFile_.c_str());
     }
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
+    curl_->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
                      static_cast<curl_off_t>(transfer->maxBytes));
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, running.get());
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, running->errorText);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, running.get());
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "skyreach");
-    const CURLMcode added = curl_multi_add_handle(Multi(multi_), easy);
+    curl_->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
+    curl_->easy_setopt(easy, CURLOPT_WRITEDATA, running.get());
+    curl_->easy_setopt(easy, CURLOPT_ERRORBUFFER, running->errorText);
+    curl_->easy_setopt(easy, CURLOPT_PRIVATE, running.get());
+    curl_->easy_setopt(easy, CURLOPT_USERAGENT, "skyreach");
+    const CURLMcode added = curl_->multi_add_handle(Multi(multi_), easy);
     if (added != CURLM_OK) {
-        curl_easy_cleanup(easy);
-        transfer->Fail(std::string("the request could not start: ") + curl_multi_strerror(added));
+        curl_->easy_cleanup(easy);
+        transfer->Fail(std::string("the request could not start: ") + curl_->multi_strerror(added));
         return;
     }
     running_.push_back(std::move(running));
@@ -117,8 +143,8 @@ void CurlHttp::Cancel(HttpTransfer& transfer) {
 
 void CurlHttp::Remove(std::size_t index) {
     Running& running = *running_[index];
-    curl_multi_remove_handle(Multi(multi_), running.easy);
-    curl_easy_cleanup(running.easy);
+    curl_->multi_remove_handle(Multi(multi_), running.easy);
+    curl_->easy_cleanup(running.easy);
     running_.erase(running_.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
@@ -127,12 +153,12 @@ void CurlHttp::Poll() {
         return; // idle frames do not touch curl
     }
     int stillRunning = 0;
-    const CURLMcode performed = curl_multi_perform(Multi(multi_), &stillRunning);
+    const CURLMcode performed = curl_->multi_perform(Multi(multi_), &stillRunning);
     if (performed != CURLM_OK) {
-        Log::Error(std::string("http: ") + curl_multi_strerror(performed));
+        Log::Error(std::string("http: ") + curl_->multi_strerror(performed));
     }
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(Multi(multi_), &left)) {
+    while (CURLMsg* message = curl_->multi_info_read(Multi(multi_), &left)) {
         if (message->msg != CURLMSG_DONE) {
             continue;
         }
@@ -145,7 +171,7 @@ void CurlHttp::Poll() {
             }
             HttpTransfer& transfer = *running.transfer;
             long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            curl_->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
             transfer.status = status;
             if (running.overCap || result == CURLE_FILESIZE_EXCEEDED) {
                 transfer.body.clear();
@@ -153,7 +179,7 @@ void CurlHttp::Poll() {
             } else if (result != CURLE_OK) {
                 transfer.body.clear();
                 transfer.Fail(running.errorText[0] != '\0' ? std::string(running.errorText)
-                                                         : std::string(curl_easy_strerror(result)));
+                                                         : std::string(curl_->easy_strerror(result)));
             } else if (status >= 400) {
                 transfer.error = "HTTP " + std::to_string(status);
                 transfer.Finish();

@@ -3,6 +3,9 @@
 // far as it can without blocking and collects the finished ones, all on the calling (main)
 // thread; name lookups run in curl's own resolver threads. Destroying the backend cancels
 // whatever still runs.
+//
+// libcurl itself is opened at the first request (platform/library), not at start; when it
+// cannot be, the backend logs why once and every request fails as it does with no network.
 
 #include "platform/net/Http.h"
 
@@ -10,6 +13,8 @@
 #include <vector>
 
 namespace platform {
+
+struct CurlFunctions;
 
 class CurlHttp final : public Http {
 public:
@@ -30,8 +35,11 @@ public:
     struct Running;
 
 private:
+    bool Started();
     void Remove(std::size_t index);
 
+    const CurlFunctions* curl_ = nullptr; // set by the first request that finds libcurl
+    bool tried_ = false;
     void* multi_ = nullptr; // CURLM, kept out of this header
     std::vector<std::unique_ptr<Running>> running_;
     std::string caFile_;

@@ -4,11 +4,27 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "platform/library/SharedLibrary.h"
 #include "platform/log/Log.h"
 #include "platform/render/ImageCodec.h"
 
 namespace platform {
+
+// SDL2_image's functions, opened at the first picture (platform/library).
+#define SKYREACH_IMG_FUNCTIONS(X) \
+    X(Load, IMG_Load) X(Load_RW, IMG_Load_RW) X(SavePNG, IMG_SavePNG) X(SavePNG_RW, IMG_SavePNG_RW)
+SKYREACH_LIBRARY(ImgFunctions, OpenImageLibrary, SKYREACH_IMAGE_SONAME, SKYREACH_IMG_FUNCTIONS)
+
 namespace {
+
+// SDL2_image's functions; null when it cannot be used, which Unusable then says.
+const ImgFunctions* Img() {
+    return OpenImageLibrary().Get();
+}
+
+void Unusable(const std::string& what) {
+    Log::Error("image: " + what + ": SDL2_image cannot be used (" + OpenImageLibrary().error + ")");
+}
 
 // Copies a decoded surface into out as RGBA bytes, whatever format it was decoded in.
 bool CopySurface(SDL_Surface* decoded, Image& out) {
@@ -104,11 +120,16 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, Image& out) {
         Log::Error("image: nothing to decode, the data is empty");
         return false;
     }
+    const ImgFunctions* img = Img();
+    if (img == nullptr) {
+        Unusable("cannot decode " + std::to_string(bytes.size()) + " bytes as PNG or JPEG");
+        return false;
+    }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    SDL_Surface* decoded = rw != nullptr ? IMG_Load_RW(rw, 1) : nullptr;
+    SDL_Surface* decoded = rw != nullptr ? img->Load_RW(rw, 1) : nullptr;
     if (decoded == nullptr) {
         Log::Error(std::string("image: cannot decode ") + std::to_string(bytes.size()) +
-                   " bytes as PNG or JPEG: " + IMG_GetError());
+                   " bytes as PNG or JPEG: " + SDL_GetError());
         return false;
     }
     return CopySurface(decoded, out);
@@ -116,9 +137,14 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, Image& out) {
 
 bool LoadImageFile(const std::string& path, Image& out) {
     out = {};
-    SDL_Surface* decoded = IMG_Load(path.c_str());
+    const ImgFunctions* img = Img();
+    if (img == nullptr) {
+        Unusable("cannot load \"" + path + "\"");
+        return false;
+    }
+    SDL_Surface* decoded = img->Load(path.c_str());
     if (decoded == nullptr) {
-        Log::Error("image: cannot load \"" + path + "\": " + IMG_GetError());
+        Log::Error("image: cannot load \"" + path + "\": " + SDL_GetError());
         return false;
     }
     return CopySurface(decoded, out);
@@ -128,6 +154,11 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     std::vector<std::uint8_t> bytes;
     if (!image.IsValid()) {
         Log::Error("image: not encoding, the image has no pixels or the wrong size");
+        return bytes;
+    }
+    const ImgFunctions* img = Img();
+    if (img == nullptr) {
+        Unusable("cannot encode a PNG");
         return bytes;
     }
     SDL_Surface* surface = WrapPixels(image);
@@ -144,11 +175,11 @@ std::vector<std::uint8_t> EncodePng(const Image& image) {
     rw->close = StreamClose;
     rw->type = SDL_RWOPS_UNKNOWN;
     rw->hidden.unknown.data1 = &stream;
-    const int result = IMG_SavePNG_RW(surface, rw, 1);
+    const int result = img->SavePNG_RW(surface, rw, 1);
     SDL_FreeSurface(surface);
     if (result != 0) {
         Log::Error(std::string("image: cannot encode a ") + std::to_string(image.width) + " x " +
-                   std::to_string(image.height) + " PNG: " + IMG_GetError());
+                   std::to_string(image.height) + " PNG: " + SDL_GetError());
         bytes.clear();
     }
     return bytes;
@@ -159,14 +190,19 @@ bool SavePng(const Image& image, const std::string& path) {
         Log::Error("image: not saving \"" + path + "\", the image has no pixels or the wrong size");
         return false;
     }
+    const ImgFunctions* img = Img();
+    if (img == nullptr) {
+        Unusable("cannot write \"" + path + "\"");
+        return false;
+    }
     SDL_Surface* surface = WrapPixels(image);
     if (surface == nullptr) {
         return false;
     }
-    const int result = IMG_SavePNG(surface, path.c_str());
+    const int result = img->SavePNG(surface, path.c_str());
     SDL_FreeSurface(surface);
     if (result != 0) {
-        Log::Error("image: cannot write \"" + path + "\": " + IMG_GetError());
+        Log::Error("image: cannot write \"" + path + "\": " + SDL_GetError());
         return false;
     }
     return true;
