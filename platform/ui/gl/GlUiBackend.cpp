@@ -98,6 +98,13 @@ vec4 Shade(float d) {
 }
 )";
 
+// The inside of a box, where neither its edge nor its outline reaches (UiBatches).
+constexpr const char* kFlatShader = R"(
+void main() {
+    oColor = vec4(vColor.rgb * vColor.a, vColor.a);
+}
+)";
+
 // Rectangles (corner radius 0) and rounded rectangles.
 constexpr const char* kBoxShader = R"(
 void main() {
@@ -155,6 +162,8 @@ void main() {
 
 const char* FragmentBody(UiProgram program) {
     switch (program) {
+    case UiProgram::Flat:
+        return kFlatShader;
     case UiProgram::Box:
         return kBoxShader;
     case UiProgram::Round:
@@ -171,6 +180,8 @@ const char* FragmentBody(UiProgram program) {
 
 const char* ProgramName(UiProgram program) {
     switch (program) {
+    case UiProgram::Flat:
+        return "ui flat";
     case UiProgram::Box:
         return "ui box";
     case UiProgram::Round:
@@ -341,21 +352,21 @@ std::uint32_t GlUiBackend::TextureName(const UiQuad& q) const {
     return white_;
 }
 
-// Batches the quads (leaving out those whose texture is unknown) and packs them as
+// Batches the quads (leaving out those whose texture is unknown) and packs their pieces as
 // instances, batch after batch.
 void GlUiBackend::FillInstances(const UiDrawList& list) {
     batches_.Build(list, [this](const UiQuad& q) { return TextureName(q) != 0; });
-    const std::vector<std::uint32_t>& order = batches_.Order();
-    instances_.resize(order.size() * kFloatsPerQuad);
+    const std::vector<UiPiece>& pieces = batches_.Pieces();
+    instances_.resize(pieces.size() * kFloatsPerQuad);
     float* out = instances_.data();
-    for (const std::uint32_t index : order) {
-        const UiQuad& q = list.quads[index];
+    for (const UiPiece& piece : pieces) {
+        const UiQuad& q = list.quads[piece.quad];
         Put(out, q.rect);
-        Put(out, q.clip);
+        Put(out, piece.clip);
         Put(out, q.color);
         Put(out, q.outlineColor);
         Put(out, q.uv);
-        Put(out, {q.cornerRadius, q.ringThickness, q.outlineWidth, 0.0f});
+        Put(out, {CornerRadiusOf(q), q.ringThickness, q.outlineWidth, 0.0f});
         Put(out, {static_cast<float>(q.kind), static_cast<float>(q.shape),
                   static_cast<float>(q.fillMethod), q.fillAmount});
         Put(out, q.fillMethod == FillMethod::None ? glm::vec4(0.0f) : FillRays(q));
@@ -402,7 +413,7 @@ void GlUiBackend::Draw(const UiDrawList& list, const FontAtlas& atlas) {
         if (!usable) {
             continue;
         }
-        const UiQuad& first = list.quads[batches_.Order()[b.first]];
+        const UiQuad& first = list.quads[batches_.Pieces()[b.first].quad];
         glBindTexture(GL_TEXTURE_2D, TextureName(first));
         PointInstances(b.first);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(b.count));

@@ -1,7 +1,8 @@
 #pragma once
 // The OpenGL backend of the UI: draws the draw list over whatever the current framebuffer
 // holds. Each kind of quad has a shader of its own that does only that kind's work per pixel
-// (UiBatches): boxes and rounded boxes with their outline, ellipses and rings, shapes with a
+// (UiBatches): the flat insides of boxes (one colour), the rims of boxes and rounded boxes
+// with their outline, ellipses and rings, shapes with a
 // radial or horizontal fill (the fill's edges are two half-planes, no angle per pixel),
 // glyphs (one texture read; soft shadows are glyphs blurred once into the atlas) and
 // textures. Clip rects cut the quads in the vertex shader, so no pixel is shaded only to be
@@ -40,6 +41,10 @@ public:
     // texture answers. Without one (or for an unknown handle, 0) raw images are skipped.
     using TextureLookup = std::function<std::uint32_t(TextureHandle)>;
     void SetTextureLookup(TextureLookup lookup) { lookup_ = std::move(lookup); }
+
+    // Off draws every box whole with its edge shader instead of cutting out its flat inside
+    // (UiBatches); the pixel tests draw both ways and compare.
+    void SetFlatInsides(bool on) { batches_.SetFlatInsides(on); }
 
     void Draw(const UiDrawList& list, const FontAtlas& atlas) override;
     int LastDrawCalls() const override { return drawCalls_; }

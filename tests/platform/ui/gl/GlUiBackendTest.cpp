@@ -232,5 +232,61 @@ TEST_F(GlUiBackendTest, SoftShadowsUnderTextFadeOut) {
     EXPECT_GT(shades, 20) << "through in-between shades, as a blur does";
 }
 
+
+// Boxes drawn with their flat insides cut out (UiBatches) look as they do drawn whole by the
+// box shader: over stripes of colour, a translucent full-screen dimming layer, plain rects at
+// fractional edges, rounded buttons with outlines, an outline alone, boxes over boxes, and
+// boxes clipped by a mask that cuts through their inside and their rim.
+TEST_F(GlUiBackendTest, BoxesCutIntoAFlatInsideAndARimLookAsDrawnWhole) {
+    const char* scene = R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
+    {"name": "Backdrop", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0, 0],
+        "anchorMax": [1, 1, 0], "sizeDelta": [0, 0, 0]}}, {"type": "Image", "fields": {"shape": "RECTANGLE", "color": [0, 0, 0]}}]},
+    {"name": "Red", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0, 0],
+        "anchorMax": [0.37, 1, 0], "sizeDelta": [0, 0, 0]}}, {"type": "Image", "fields": {"shape": "RECTANGLE", "color": [0.9, 0.2, 0.1]}}]},
+    {"name": "Blue", "components": [{"type": "UiRect", "fields": {"anchorMin": [0.37, 0, 0],
+        "anchorMax": [1, 0.61, 0], "sizeDelta": [0, 0, 0]}}, {"type": "Image", "fields": {"shape": "RECTANGLE", "color": [0.1, 0.3, 0.95]}}]},
+    {"name": "Dim", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0, 0],
+        "anchorMax": [1, 1, 0], "sizeDelta": [0, 0, 0]}}, {"type": "Image", "fields": {"shape": "RECTANGLE", "color": [0.04, 0.06, 0.1], "alpha": 0.5}}]},
+    {"name": "Plain", "components": [{"type": "UiRect", "fields": {"anchoredPosition": [-333.3, 211.7, 0], "sizeDelta": [301.1, 77.7, 0]}},
+        {"type": "Image", "fields": {"shape": "RECTANGLE", "color": [1, 1, 0.2], "alpha": 0.6}}]},
+    {"name": "Framed", "components": [{"type": "UiRect", "fields": {"anchoredPosition": [333.1, 250.9, 0], "sizeDelta": [240.5, 101.3, 0]}},
+        {"type": "Image", "fields": {"shape": "RECTANGLE", "color": [0.5, 0.5, 0.5], "alpha": 0.9,
+            "outlineColor": [1, 0.2, 0.6], "outlineWidth": 3.3}}]},
+    {"name": "Button", "components": [{"type": "UiRect", "fields": {"anchoredPosition": [-150.3, 60.1, 0], "sizeDelta": [357, 83, 0]}},
+        {"type": "Image", "fields": {"shape": "ROUNDED", "cornerRadius": 14, "color": [0.0627, 0.0941, 0.1569],
+            "alpha": 0.85, "outlineColor": [0, 0.898, 1], "outlineWidth": 2}}]},
+    {"name": "Over", "components": [{"type": "UiRect", "fields": {"anchoredPosition": [-60, 30, 0], "sizeDelta": [200, 120, 0]}},
+        {"type": "Image", "fields": {"shape": "ROUNDED", "cornerRadius": 5, "color": [0.2, 1, 0.4], "alpha": 0.7,
+            "outlineColor": [1, 1, 1], "outlineAlpha": 0.5, "outlineWidth": 5}}]},
+    {"name": "Focus", "components": [{"type": "UiRect", "fields": {"anchoredPosition": [-150.3, 60.1, 0], "sizeDelta": [371, 97, 0]}},
+        {"type": "Image", "fields": {"shape": "ROUNDED", "cornerRadius": 18, "alpha": 0,
+            "outlineColor": [1, 0.8, 0.2], "outlineWidth": 3}}]},
+    {"name": "Mask", "components": [{"type": "UiRect", "fields": {"anchoredPosition": [250.4, -150.6, 0], "sizeDelta": [300.3, 200.9, 0]}},
+        {"type": "RectMask"}],
+     "children": [{"name": "Inside", "components": [
+        {"type": "UiRect", "fields": {"anchoredPosition": [-90.7, 40.3, 0], "sizeDelta": [400, 260, 0]}},
+        {"type": "Image", "fields": {"shape": "ROUNDED", "cornerRadius": 16, "color": [0.8, 0.3, 0.9], "alpha": 0.75,
+            "outlineColor": [0.1, 1, 0.1], "outlineWidth": 3}}]}]}
+]}]})";
+    backend_->SetFlatInsides(false);
+    const Image whole = Draw(scene);
+    backend_->SetFlatInsides(true);
+    const Image cut = Draw(scene);
+    ASSERT_EQ(whole.rgba.size(), cut.rgba.size());
+    int worst = 0;
+    int off = 0;
+    for (std::size_t i = 0; i < whole.rgba.size(); ++i) {
+        const int d = std::abs(int(whole.rgba[i]) - int(cut.rgba[i]));
+        worst = std::max(worst, d);
+        off += d > 0 ? 1 : 0;
+    }
+    EXPECT_LE(worst, 1) << off << " channel values differ";
+    // The scene is what it says: the stripes dimmed, the yellow rect over them.
+    ExpectNear(At(cut, 20, 20), {120, 33, 26}, 2, "red stripe under the dimming layer");
+    ExpectNear(At(cut, 0, 0), {120, 33, 26}, 2, "rectangles keep square corners");
+    ExpectNear(At(cut, 600, 20), {18, 46, 134}, 2, "blue stripe under the dimming layer");
+    ExpectNear(At(cut, 111, 372), {201, 166, 41}, 2, "the yellow rect over the red");
+}
+
 } // namespace
 } // namespace platform
