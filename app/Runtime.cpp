@@ -271,6 +271,7 @@ bool Runtime::Prepare(std::string& error) {
     platform::Ads::SetCurrent(ads_.get());
     physics_ = std::make_unique<platform::BulletPhysicsWorld>();
     platform::PhysicsWorld::SetCurrent(physics_.get());
+    fonts_.Open(platform::FontFolder(), fontsError_);
     prepared_ = true;
     return true;
 }
@@ -309,7 +310,8 @@ bool Runtime::Start(std::string& error) {
     if (uiBackend_ == nullptr) {
         uiBackend_ = std::make_unique<platform::NullUiBackend>();
     }
-    uiSystem_ = std::make_unique<platform::UiSystem>(*world_, *uiBackend_);
+    uiSystem_ =
+        std::make_unique<platform::UiSystem>(*world_, *uiBackend_, std::move(fonts_), fontsError_);
     uiPointer_ = std::make_unique<UiPointerFeed>(*uiSystem_);
     world_->AddSystem(uiPointer_.get());
     world_->AddSystem(renderSystem_.get());

@@ -62,8 +62,9 @@ public:
 
     // The part of Start that needs no renderer, interface backend, input or sound: opens the
     // log file and the store, registers every type, loads every template, makes the world
-    // and the backends that need no device (physics, downloads, ads, sharing), and reads and
-    // parses the start scene's file and the Game scene's it hands over to. The desktop game
+    // and the backends that need no device (physics, downloads, ads, sharing), opens the
+    // interface's fonts, and reads and parses the start scene's file and the Game scene's it
+    // hands over to. The desktop game
     // runs it on a second thread while the window and its GL context open; it touches
     // nothing that thread does, and only the thread that runs Start uses its results, once
     // it is over. UseAnalytics and UseAds go before it. On failure `error` says why, in one
@@ -124,6 +125,9 @@ private:
     std::unique_ptr<platform::AudioSystem> audioSystem_;
     std::unique_ptr<platform::PhysicsWorld> physics_;
     std::unique_ptr<platform::UiBackend> uiBackend_;
+    // Opened by Prepare, handed to the interface's system by Start.
+    platform::FontAtlas fonts_;
+    std::string fontsError_;
     std::unique_ptr<platform::UiSystem> uiSystem_;
     std::unique_ptr<platform::EngineSystem> uiPointer_;
     class FrameFinish;

@@ -420,7 +420,11 @@ struct SceneLoader::Document {
 
 SceneLoader::SceneLoader(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {}
 
-SceneLoader::~SceneLoader() = default;
+SceneLoader::~SceneLoader() {
+    if (releaser_.joinable()) {
+        releaser_.join();
+    }
+}
 
 const Template* SceneLoader::FindTemplate(std::string_view name) const {
     auto it = templates_.find(name);
@@ -527,9 +531,15 @@ bool SceneLoader::BuildScene(World& world, std::string_view name, std::string& e
     const std::string path = ScenePath(name);
     const std::string label = FileLabel(assetsDir_, path);
     if (auto it = prefetched_.find(name); it != prefetched_.end()) {
-        const std::unique_ptr<Document> document = std::move(it->second);
+        std::unique_ptr<Document> document = std::move(it->second);
         prefetched_.erase(it);
-        return BuildDocument(world, *document, label, error);
+        const bool ok = BuildDocument(world, *document, label, error);
+        if (releaser_.joinable()) {
+            releaser_.join();
+        }
+        // The document is the thread's alone; it shares nothing with the world built from it.
+        releaser_ = std::thread([spent = std::move(document)]() mutable { spent.reset(); });
+        return ok;
     }
     std::string text;
     if (!ReadFile(path, text)) {

@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace platform {
 
@@ -69,6 +70,9 @@ private:
     std::string assetsDir_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::string, std::unique_ptr<Document>, std::less<>> prefetched_;
+    // Lets go of a used prefetched document: taking a large one apart costs about a
+    // millisecond, which the frame after its load does not wait for.
+    std::thread releaser_;
 };
 
 } // namespace platform

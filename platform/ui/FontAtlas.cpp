@@ -55,7 +55,9 @@ struct FontAtlas::Impl {
     std::unordered_map<std::uint32_t, FontMetrics> metrics;
     std::unordered_map<std::uint64_t, Soft> shadows;
     std::vector<float> scratch;
+    std::vector<float> rows; // the soft shadow's blur along x
     std::vector<AtlasPage> pages;
+    std::vector<std::uint8_t> spare; // an empty page's coverage, made ahead by Open
     std::vector<PageSpace> space;
     GlyphInfo empty;
     FontMetrics noMetrics;
@@ -88,7 +90,11 @@ struct FontAtlas::Impl {
                 return;
             }
         }
-        pages.push_back({std::vector<std::uint8_t>(kPageSize * kPageSize, 0), 0});
+        if (spare.empty()) {
+            spare.assign(static_cast<std::size_t>(kPageSize * kPageSize), 0);
+        }
+        pages.push_back({std::move(spare), 0});
+        spare.clear();
         space.emplace_back();
         page = static_cast<int>(space.size() - 1);
         FitInPage(space.back(), w, h, x, y);
@@ -156,23 +162,54 @@ struct FontAtlas::Impl {
 
 namespace {
 
-// Coverage of a w x h block at a point in texel units (texel centres at .5), bilinear, 0
-// outside the block: what GL_LINEAR reads there, the block's padding being empty.
-float Bilinear(const std::vector<float>& block, int w, int h, float x, float y) {
-    x -= 0.5f;
-    y -= 0.5f;
-    const int x0 = static_cast<int>(std::floor(x));
-    const int y0 = static_cast<int>(std::floor(y));
-    const float fx = x - static_cast<float>(x0);
-    const float fy = y - static_cast<float>(y0);
-    auto at = [&](int cx, int cy) {
-        return cx < 0 || cy < 0 || cx >= w || cy >= h
-                   ? 0.0f
-                   : block[static_cast<std::size_t>(cy * w + cx)];
+// One of the blur's three reads along an axis, at `offset + frac` texels from the texel:
+// what a bilinear read there takes from the texel at `offset` and the next one.
+struct Tap {
+    int offset = 0;
+    float frac = 0.0f;
+    float weight = 0.0f;
+};
+
+// The nine bilinear reads of a soft shadow, `step` texels apart, weighted 1-2-1 each way, are
+// the same three reads along x and then three along y: every read falls at the same fraction
+// of a texel, so each axis is three taps of two texels. Done so, a texel costs twelve reads
+// instead of thirty-six.
+void Blur(const std::vector<float>& block, std::vector<float>& rows, int w, int h, float step,
+          std::uint8_t* out, int outStride) {
+    Tap taps[3];
+    for (int d = -1; d <= 1; ++d) {
+        const float at = step * static_cast<float>(d);
+        const float whole = std::floor(at);
+        taps[d + 1] = {static_cast<int>(whole), at - whole, d == 0 ? 2.0f : 1.0f};
+    }
+    // 0 outside the block: what GL_LINEAR reads there, the block's padding being empty.
+    auto texel = [](const float* line, int n, int i) { return i < 0 || i >= n ? 0.0f : line[i]; };
+    rows.resize(block.size());
+    for (int y = 0; y < h; ++y) {
+        const float* line = block.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        for (int x = 0; x < w; ++x) {
+            float sum = 0.0f;
+            for (const Tap& t : taps) {
+                const float a = texel(line, w, x + t.offset);
+                sum += t.weight * (a + (texel(line, w, x + t.offset + 1) - a) * t.frac);
+            }
+            rows[static_cast<std::size_t>(y * w + x)] = sum;
+        }
+    }
+    auto row = [&](int x, int y) {
+        return y < 0 || y >= h ? 0.0f : rows[static_cast<std::size_t>(y * w + x)];
     };
-    const float top = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * fx;
-    const float bottom = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * fx;
-    return top + (bottom - top) * fy;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            float sum = 0.0f;
+            for (const Tap& t : taps) {
+                const float a = row(x, y + t.offset);
+                sum += t.weight * (a + (row(x, y + t.offset + 1) - a) * t.frac);
+            }
+            out[static_cast<std::size_t>(y * outStride + x)] = static_cast<std::uint8_t>(
+                std::lround(std::clamp(sum / 16.0f, 0.0f, 1.0f) * 255.0f));
+        }
+    }
 }
 
 } // namespace
@@ -213,22 +250,8 @@ const FontAtlas::Soft& FontAtlas::Shadow(std::uint16_t page, const glm::vec4& uv
         impl_->Allocate(w, h, toPage, tx, ty);
         AtlasPage& target = impl_->pages[static_cast<std::size_t>(toPage)];
         const float step = 0.6f * static_cast<float>(eighths) / 8.0f;
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                float sum = 0.0f;
-                for (int dy = -1; dy <= 1; ++dy) {
-                    for (int dx = -1; dx <= 1; ++dx) {
-                        const float weight = (dx == 0 ? 2.0f : 1.0f) * (dy == 0 ? 2.0f : 1.0f);
-                        sum += weight * Bilinear(block, w, h, static_cast<float>(x) + 0.5f +
-                                                                  step * static_cast<float>(dx),
-                                                 static_cast<float>(y) + 0.5f +
-                                                     step * static_cast<float>(dy));
-                    }
-                }
-                target.coverage[static_cast<std::size_t>((ty + y) * kPageSize + tx + x)] =
-                    static_cast<std::uint8_t>(std::lround(std::clamp(sum / 16.0f, 0.0f, 1.0f) * 255.0f));
-            }
-        }
+        Blur(block, impl_->rows, w, h, step,
+             target.coverage.data() + static_cast<std::size_t>(ty * kPageSize + tx), kPageSize);
         ++target.version;
         soft.page = static_cast<std::uint16_t>(toPage);
         soft.uv = {static_cast<float>(tx) / ps, static_cast<float>(ty) / ps,
@@ -240,6 +263,10 @@ const FontAtlas::Soft& FontAtlas::Shadow(std::uint16_t page, const glm::vec4& uv
 FontAtlas::FontAtlas() : impl_(std::make_unique<Impl>()) {}
 
 FontAtlas::~FontAtlas() = default;
+
+FontAtlas::FontAtlas(FontAtlas&&) noexcept = default;
+
+FontAtlas& FontAtlas::operator=(FontAtlas&&) noexcept = default;
 
 bool FontAtlas::Open(const std::string& folder, std::string& error) {
     impl_ = std::make_unique<Impl>();
@@ -258,6 +285,7 @@ bool FontAtlas::Open(const std::string& folder, std::string& error) {
             return false;
         }
     }
+    impl_->spare.assign(static_cast<std::size_t>(kPageSize * kPageSize), 0);
     return true;
 }
 

@@ -53,9 +53,14 @@ public:
     ~FontAtlas();
     FontAtlas(const FontAtlas&) = delete;
     FontAtlas& operator=(const FontAtlas&) = delete;
+    FontAtlas(FontAtlas&&) noexcept;
+    FontAtlas& operator=(FontAtlas&&) noexcept;
 
     // Loads the two fonts from `folder`. False, with the reason, when either is missing or
-    // unreadable; the atlas then gives empty glyphs and text draws nothing.
+    // unreadable; the atlas then gives empty glyphs and text draws nothing. The memory of the
+    // first page is made here too, so the first glyph does not wait for it: an atlas opened
+    // on a start-up thread spares the first frame that work. Until a glyph lands in it the
+    // page is not among Pages().
     bool Open(const std::string& folder, std::string& error);
     bool IsOpen() const;
 

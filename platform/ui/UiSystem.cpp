@@ -61,10 +61,21 @@ UiBox FitInside(const UiBox& rect, glm::ivec2 size) {
 
 UiSystem::UiSystem(World& world, UiBackend& backend, const std::string& fontFolder)
     : world_(world), backend_(backend), previous_(gCurrent) {
-    gCurrent = this;
     std::string error;
-    if (!fonts_.Open(fontFolder, error)) {
-        Log::Error(error + "; labels will not show");
+    fonts_.Open(fontFolder, error);
+    Prepare(error);
+}
+
+UiSystem::UiSystem(World& world, UiBackend& backend, FontAtlas fonts,
+                   const std::string& openError)
+    : world_(world), backend_(backend), fonts_(std::move(fonts)), previous_(gCurrent) {
+    Prepare(openError);
+}
+
+void UiSystem::Prepare(const std::string& openError) {
+    gCurrent = this;
+    if (!fonts_.IsOpen()) {
+        Log::Error(openError + "; labels will not show");
     }
     drawList_.quads.reserve(kInitialQuads);
     hits_.reserve(kInitialHits);

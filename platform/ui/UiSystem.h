@@ -43,6 +43,10 @@ public:
     // Opens the fonts from `fontFolder`; when they cannot be read an error line says so and
     // labels draw nothing, everything else works.
     UiSystem(World& world, UiBackend& backend, const std::string& fontFolder = FontFolder());
+    // With fonts opened ahead (start-up opens them on a second thread while the window opens);
+    // `openError` is what their Open said, empty when they opened, and is logged here as the
+    // constructor above logs it.
+    UiSystem(World& world, UiBackend& backend, FontAtlas fonts, const std::string& openError);
     ~UiSystem() override;
     UiSystem(const UiSystem&) = delete;
     UiSystem& operator=(const UiSystem&) = delete;
@@ -142,6 +146,7 @@ private:
         bool raycast = false;
     };
 
+    void Prepare(const std::string& openError);
     void CollectCanvases();
     void DrawCanvas(Canvas& canvas);
     void Walk(GameObject& object, const Context& parent);
