@@ -57,6 +57,7 @@ void RenderQueue::Build(const CameraView& camera, glm::ivec2 screen,
     SortOpaque(items);
     SortTransparent();
     EmitBatches(items, opaque_, opaqueBatches_);
+    SortOpaqueBatches();
     EmitBatches(items, transparent_, transparentBatches_);
 }
 
@@ -78,13 +79,19 @@ void RenderQueue::Collect(const CameraView& camera, glm::ivec2 screen,
         }
         const MeshBounds& bounds = meshes[item.mesh.id].bounds;
         const glm::vec3 centre = glm::vec3(item.world * glm::vec4(bounds.centre, 1.0f));
-        if (!SphereInView(planes, centre, bounds.radius * LargestScale(item.world))) {
+        const float radius = bounds.radius * LargestScale(item.world);
+        if (!SphereInView(planes, centre, radius)) {
             ++culled_;
             continue;
         }
         const glm::vec3 offset = centre - camera.position;
-        const float distance = orthographic ? glm::dot(offset, forward) : glm::dot(offset, offset);
-        (item.material->transparent ? transparent_ : opaque_).push_back({i, distance});
+        if (item.material->transparent) {
+            transparent_.push_back(
+                {i, orthographic ? glm::dot(offset, forward) : glm::dot(offset, offset)});
+            continue;
+        }
+        const float middle = orthographic ? glm::dot(offset, forward) : glm::length(offset);
+        opaque_.push_back({i, middle + radius});
     }
 }
 
@@ -98,8 +105,22 @@ void RenderQueue::SortOpaque(std::span<const DrawItem> items) {
         if (x.mesh.id != y.mesh.id) {
             return x.mesh.id < y.mesh.id;
         }
+        if (a.distance != b.distance) {
+            return a.distance < b.distance;
+        }
         return a.item < b.item;
     });
+}
+
+void RenderQueue::SortOpaqueBatches() {
+    // firstInstance follows the emitted order (material, mesh), so ties keep that order.
+    std::sort(opaqueBatches_.begin(), opaqueBatches_.end(),
+              [](const DrawBatch& a, const DrawBatch& b) {
+                  if (a.distance != b.distance) {
+                      return a.distance < b.distance;
+                  }
+                  return a.firstInstance < b.firstInstance;
+              });
 }
 
 void RenderQueue::SortTransparent() {
@@ -124,7 +145,7 @@ void RenderQueue::EmitBatches(std::span<const DrawItem> items, const std::vector
                 continue;
             }
         }
-        batches.push_back({item.mesh, item.material, index, 1});
+        batches.push_back({item.mesh, item.material, index, 1, entry.distance});
     }
 }
 

@@ -27,6 +27,8 @@ struct DrawBatch {
     const Material* material = nullptr;
     std::uint32_t firstInstance = 0; // into Instances()
     std::uint32_t instanceCount = 0;
+    // The distance its first instance was sorted by (see Opaque() and Transparent()).
+    float distance = 0.0f;
 };
 
 class RenderQueue {
@@ -37,8 +39,12 @@ public:
     void Build(const CameraView& camera, glm::ivec2 screen, std::span<const DrawItem> items,
                std::span<const MeshInfo> meshes);
 
-    // One batch per mesh and material pair in view (one instanced draw each), grouped by
-    // material so state changes stay few.
+    // One batch per mesh and material pair in view (one instanced draw each). Front to back,
+    // so that the depth test rejects hidden pixels before they are shaded: an instance's
+    // distance is that of the far side of its bounding sphere (along the view for orthographic
+    // cameras), so small things in front come first and what surrounds the eye (the walls of
+    // a tunnel around the camera) last; instances nearest first within a batch, the batches
+    // in the order of their first instances. Ties in material, mesh, frame order.
     std::span<const DrawBatch> Opaque() const { return opaqueBatches_; }
     // Farthest first (by distance for perspective cameras, by depth along the view for
     // orthographic ones; ties in frame order). Neighbours with the same mesh and material
@@ -63,6 +69,7 @@ private:
     void Collect(const CameraView& camera, glm::ivec2 screen, std::span<const DrawItem> items,
                  std::span<const MeshInfo> meshes);
     void SortOpaque(std::span<const DrawItem> items);
+    void SortOpaqueBatches();
     void SortTransparent();
     void EmitBatches(std::span<const DrawItem> items, const std::vector<Entry>& entries,
                      std::vector<DrawBatch>& batches);

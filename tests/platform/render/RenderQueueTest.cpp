@@ -75,6 +75,23 @@ TEST_F(RenderQueueTest, OpaqueItemsGroupByMeshAndMaterial) {
     EXPECT_EQ(redBoxes, 3);
 }
 
+TEST_F(RenderQueueTest, OpaqueBatchesDrawFrontToBackWithWhatSurroundsTheEyeLast) {
+    items_ = {{box_, &red_, At({0, 0, 0}, 40.0f)}, // a room around the camera
+              {sphere_, &blue_, At({0, 0, 20})},
+              {box_, &blue_, At({1, 0, 8})},
+              {box_, &blue_, At({-1, 0, 4})}};
+    Build();
+    ASSERT_EQ(queue_.Opaque().size(), 3u);
+    const DrawBatch& first = queue_.Opaque()[0];
+    EXPECT_EQ(first.mesh, box_);
+    EXPECT_EQ(first.material, &blue_);
+    ASSERT_EQ(first.instanceCount, 2u);
+    EXPECT_EQ(PositionOf(queue_.Instances()[first.firstInstance]).z, 4.0f) << "nearest first";
+    EXPECT_EQ(PositionOf(queue_.Instances()[first.firstInstance + 1]).z, 8.0f);
+    EXPECT_EQ(queue_.Opaque()[1].mesh, sphere_);
+    EXPECT_EQ(queue_.Opaque()[2].material, &red_) << "the room, around the eye, last";
+}
+
 TEST_F(RenderQueueTest, TransparentItemsDrawBackToFront) {
     items_ = {{box_, &glass_, At({0, 0, 5})},
               {box_, &red_, At({0, 0, 7})},
