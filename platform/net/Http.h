@@ -57,7 +57,8 @@ class Http {
 public:
     virtual ~Http() = default;
 
-    // Starts the transfer; one that cannot start is finished at once with an error.
+    // Starts the transfer (or has it wait until the backend is ready; curl/ opens its library
+    // first); one that cannot start is finished with an error, at once or at a following Poll.
     virtual void Start(const std::shared_ptr<HttpTransfer>& transfer) = 0;
     // Stops a running transfer and finishes it with an error; unknown ones are ignored.
     virtual void Cancel(HttpTransfer& transfer) = 0;

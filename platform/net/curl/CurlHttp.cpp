@@ -61,7 +61,8 @@ void GlobalInit(const CurlFunctions& curl) {
 
 CurlHttp::CurlHttp() = default;
 
-// Opens libcurl and its multi handle at the first request; false, said once, when either fails.
+// Takes libcurl's functions (the opener has run by now) and makes the multi handle, at the
+// first request that begins; false, said once, when either fails.
 bool CurlHttp::Started() {
     if (tried_) {
         return multi_ != nullptr;
@@ -82,6 +83,12 @@ bool CurlHttp::Started() {
 }
 
 CurlHttp::~CurlHttp() {
+    if (opener_.joinable()) {
+        opener_.join();
+    }
+    for (const std::shared_ptr<HttpTransfer>& transfer : waiting_) {
+        transfer->Fail("cancelled: the game is closing");
+    }
     while (!running_.empty()) {
         running_.back()->transfer->Fail("cancelled: the game is closing");
         Remove(running_.size() - 1);
@@ -92,6 +99,22 @@ CurlHttp::~CurlHttp() {
 }
 
 void CurlHttp::Start(const std::shared_ptr<HttpTransfer>& transfer) {
+    if (!tried_) {
+        // Opening libcurl and its thirty-odd libraries takes several milliseconds: a thread
+        // does it, and the request waits for the first Poll after.
+        if (!opener_.joinable()) {
+            opener_ = std::thread([this] {
+                OpenCurl();
+                opened_.store(true, std::memory_order_release);
+            });
+        }
+        waiting_.push_back(transfer);
+        return;
+    }
+    Begin(transfer);
+}
+
+void CurlHttp::Begin(const std::shared_ptr<HttpTransfer>& transfer) {
     if (!Started()) {
         transfer->Fail("the network library did not start");
         return;
@@ -132,6 +155,13 @@ void CurlHttp::Start(const std::shared_ptr<HttpTransfer>& transfer) {
 }
 
 void CurlHttp::Cancel(HttpTransfer& transfer) {
+    for (std::size_t i = 0; i < waiting_.size(); ++i) {
+        if (waiting_[i].get() == &transfer) {
+            transfer.Fail("cancelled");
+            waiting_.erase(waiting_.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+    }
     for (std::size_t i = 0; i < running_.size(); ++i) {
         if (running_[i]->transfer.get() == &transfer) {
             transfer.Fail("cancelled");
@@ -149,6 +179,14 @@ void CurlHttp::Remove(std::size_t index) {
 }
 
 void CurlHttp::Poll() {
+    if (opener_.joinable() && opened_.load(std::memory_order_acquire)) {
+        opener_.join();
+        const std::vector<std::shared_ptr<HttpTransfer>> waiting = std::move(waiting_);
+        waiting_.clear();
+        for (const std::shared_ptr<HttpTransfer>& transfer : waiting) {
+            Begin(transfer);
+        }
+    }
     if (running_.empty()) {
         return; // idle frames do not touch curl
     }

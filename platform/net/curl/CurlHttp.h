@@ -4,12 +4,16 @@
 // thread; name lookups run in curl's own resolver threads. Destroying the backend cancels
 // whatever still runs.
 //
-// libcurl itself is opened at the first request (platform/library), not at start; when it
-// cannot be, the backend logs why once and every request fails as it does with no network.
+// libcurl itself is opened at the first request (platform/library), not at start, and on a
+// thread of its own, so no frame waits for it: requests made meanwhile wait and start at the
+// first Poll after it is open. When it cannot be opened, the backend logs why once and every
+// request fails as it does with no network.
 
 #include "platform/net/Http.h"
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -26,7 +30,7 @@ public:
     void Start(const std::shared_ptr<HttpTransfer>& transfer) override;
     void Cancel(HttpTransfer& transfer) override;
     void Poll() override;
-    std::size_t RunningCount() const override { return running_.size(); }
+    std::size_t RunningCount() const override { return running_.size() + waiting_.size(); }
 
     // Certificates are checked against the system's store; tests point this at their own
     // authority file. Empty: the system's.
@@ -36,10 +40,14 @@ public:
 
 private:
     bool Started();
+    void Begin(const std::shared_ptr<HttpTransfer>& transfer);
     void Remove(std::size_t index);
 
-    const CurlFunctions* curl_ = nullptr; // set by the first request that finds libcurl
-    bool tried_ = false;
+    const CurlFunctions* curl_ = nullptr; // set once libcurl is open
+    bool tried_ = false;                  // libcurl has been opened, or failed to open
+    std::thread opener_;                  // opens libcurl; `opened_` once it is done
+    std::atomic<bool> opened_{false};
+    std::vector<std::shared_ptr<HttpTransfer>> waiting_; // sent before libcurl was open
     void* multi_ = nullptr; // CURLM, kept out of this header
     std::vector<std::unique_ptr<Running>> running_;
     std::string caFile_;

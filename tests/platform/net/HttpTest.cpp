@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -214,6 +215,35 @@ TEST_F(Downloads, RunningRequestsAreCancelledWhenTheBackendGoes) {
     ASSERT_TRUE(request.IsDone());
     EXPECT_TRUE(request.IsNetworkError());
     EXPECT_EQ(request.Error(), "cancelled: the game is closing");
+}
+
+// A new backend opens its library on a thread at the first request: requests sent before
+// then wait, count as running, can be cancelled, and start once it is open.
+TEST_F(Downloads, RequestsSentBeforeTheLibraryIsOpenWaitForItAndCanBeCancelled) {
+    std::atomic<int> hits{0};
+    LoopbackServer server([&hits](httplib::Server& s) {
+        s.Get("/doc", [&hits](const httplib::Request&, httplib::Response& res) {
+            ++hits;
+            res.set_content("here", "text/plain");
+        });
+    });
+    auto backend = std::make_unique<platform::CurlHttp>();
+    platform::Http::SetCurrent(backend.get());
+    WebRequest kept = WebRequest::Get(server.Url("/doc"));
+    WebRequest dropped = WebRequest::Get(server.Url("/doc"));
+    kept.Send();
+    dropped.Send();
+    EXPECT_FALSE(kept.IsDone());
+    EXPECT_EQ(backend->RunningCount(), 2u);
+    dropped.Dispose();
+    EXPECT_EQ(backend->RunningCount(), 1u);
+    RunUntilDone(kept);
+    ASSERT_TRUE(kept.IsDone());
+    EXPECT_FALSE(kept.HasError()) << kept.Error();
+    EXPECT_EQ(kept.Text(), "here");
+    EXPECT_EQ(hits.load(), 1);
+    EXPECT_EQ(backend->RunningCount(), 0u);
+    platform::Http::SetCurrent(&http);
 }
 
 TEST_F(Downloads, SelfSignedCertificatesAreRefused) {
