@@ -3,6 +3,7 @@
 #include "app/Runtime.h"
 #include "app/ScriptRun.h"
 #include "platform/audio/mixer/MixerAudio.h"
+#include "platform/net/curl/CurlHttp.h"
 #include "platform/input/sdl/SdlInput.h"
 #include "platform/log/Log.h"
 #include "platform/render/ImageCodec.h"
@@ -293,6 +294,7 @@ public:
             times_.Mark("first frame");
             platform::Log::Info(times_.Line());
             audio_.OpenDevice();
+            platform::CurlHttp::HoldOpening(false); // downloads asked for so far start now
             if (openPads_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
                 platform::Log::Warning(std::string("input: no gamepads (") + SDL_GetError() + ")");
             }
@@ -415,6 +417,9 @@ int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
 
 int RunDesktop(const RuntimeOptions& options) {
     StartupTimes times;
+    // libcurl is opened once the first frame is on screen (Presenter), not for the documents
+    // the game asks for in its first frames.
+    platform::CurlHttp::HoldOpening(true);
     platform::Log::SetEchoToStderr(!options.quiet);
     int status = 1;
     {

@@ -52,6 +52,8 @@ size_t Receive(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
+std::atomic<bool> gHeld{false};
+
 void GlobalInit(const CurlFunctions& curl) {
     static std::once_flag once;
     std::call_once(once, [&curl] { curl.global_init(CURL_GLOBAL_DEFAULT); });
@@ -60,6 +62,23 @@ void GlobalInit(const CurlFunctions& curl) {
 } // namespace
 
 CurlHttp::CurlHttp() = default;
+
+void CurlHttp::HoldOpening(bool hold) {
+    gHeld.store(hold);
+}
+
+// Opening libcurl and its thirty-odd libraries takes several milliseconds: a thread does it,
+// and the requests wait for the first Poll after.
+void CurlHttp::StartOpener() {
+    if (opener_.joinable() || gHeld.load()) {
+        return;
+    }
+    opened_.store(false);
+    opener_ = std::thread([this] {
+        OpenCurl();
+        opened_.store(true, std::memory_order_release);
+    });
+}
 
 // Takes libcurl's functions (the opener has run by now) and makes the multi handle, at the
 // first request that begins; false, said once, when either fails.
@@ -100,15 +119,8 @@ CurlHttp::~CurlHttp() {
 
 void CurlHttp::Start(const std::shared_ptr<HttpTransfer>& transfer) {
     if (!tried_) {
-        // Opening libcurl and its thirty-odd libraries takes several milliseconds: a thread
-        // does it, and the request waits for the first Poll after.
-        if (!opener_.joinable()) {
-            opener_ = std::thread([this] {
-                OpenCurl();
-                opened_.store(true, std::memory_order_release);
-            });
-        }
         waiting_.push_back(transfer);
+        StartOpener();
         return;
     }
     Begin(transfer);
@@ -179,6 +191,9 @@ void CurlHttp::Remove(std::size_t index) {
 }
 
 void CurlHttp::Poll() {
+    if (!waiting_.empty() && !opener_.joinable()) {
+        StartOpener(); // released since the requests came
+    }
     if (opener_.joinable() && opened_.load(std::memory_order_acquire)) {
         opener_.join();
         const std::vector<std::shared_ptr<HttpTransfer>> waiting = std::move(waiting_);

@@ -32,6 +32,12 @@ public:
     void Poll() override;
     std::size_t RunningCount() const override { return running_.size() + waiting_.size(); }
 
+    // While held, no backend opens libcurl: requests wait. The desktop game holds it until
+    // its first frame is on screen, so that neither that frame nor its memory pays for
+    // libcurl when the game asks for its documents at once. Releasing lets the next Poll
+    // open it.
+    static void HoldOpening(bool hold);
+
     // Certificates are checked against the system's store; tests point this at their own
     // authority file. Empty: the system's.
     void SetCaFile(std::string path) { caFile_ = std::move(path); }
@@ -40,6 +46,7 @@ public:
 
 private:
     bool Started();
+    void StartOpener();
     void Begin(const std::shared_ptr<HttpTransfer>& transfer);
     void Remove(std::size_t index);
 

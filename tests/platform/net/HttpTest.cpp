@@ -246,6 +246,36 @@ TEST_F(Downloads, RequestsSentBeforeTheLibraryIsOpenWaitForItAndCanBeCancelled) 
     platform::Http::SetCurrent(&http);
 }
 
+// While the opening is held (the desktop game's first frame), requests wait however many
+// frames pass, and go once it is released.
+TEST_F(Downloads, HeldOpeningKeepsRequestsWaitingUntilReleased) {
+    std::atomic<int> hits{0};
+    LoopbackServer server([&hits](httplib::Server& s) {
+        s.Get("/doc", [&hits](const httplib::Request&, httplib::Response& res) {
+            ++hits;
+            res.set_content("later", "text/plain");
+        });
+    });
+    platform::CurlHttp::HoldOpening(true);
+    struct Release {
+        ~Release() { platform::CurlHttp::HoldOpening(false); }
+    } release; // also when an assertion ends the test early
+    auto backend = std::make_unique<platform::CurlHttp>();
+    platform::Http::SetCurrent(backend.get());
+    WebRequest request = WebRequest::Get(server.Url("/doc"));
+    request.Send();
+    RunUntilDone(request, 50);
+    EXPECT_FALSE(request.IsDone());
+    EXPECT_EQ(hits.load(), 0);
+    EXPECT_EQ(backend->RunningCount(), 1u);
+    platform::CurlHttp::HoldOpening(false);
+    RunUntilDone(request);
+    ASSERT_TRUE(request.IsDone());
+    EXPECT_FALSE(request.HasError()) << request.Error();
+    EXPECT_EQ(request.Text(), "later");
+    platform::Http::SetCurrent(&http);
+}
+
 TEST_F(Downloads, SelfSignedCertificatesAreRefused) {
     testing_support::SelfSignedCert cert;
     ASSERT_FALSE(cert.certFile.empty()) << "the openssl tool could not make a certificate";
