@@ -59,10 +59,25 @@ private:
     const Json& j_;
 };
 
+// A plain file in one read of its size; anything else (or a file that changed size
+// meanwhile) streamed as it comes.
 bool ReadFile(const std::string& path, std::string& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
+    }
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::is_regular_file(path, ec)
+                                    ? std::filesystem::file_size(path, ec)
+                                    : std::uintmax_t{0};
+    if (!ec && size > 0 && size < (std::uintmax_t{1} << 31)) {
+        out.resize(static_cast<std::size_t>(size));
+        if (in.read(out.data(), static_cast<std::streamsize>(size)) &&
+            in.peek() == std::char_traits<char>::eof()) {
+            return true;
+        }
+        in.clear();
+        in.seekg(0);
     }
     std::ostringstream ss;
     ss << in.rdbuf();
