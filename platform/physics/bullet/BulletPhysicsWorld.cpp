@@ -399,6 +399,17 @@ struct PendingEvent {
     bool trigger;
 };
 
+// Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms (4 MiB
+// taken at start). A run keeps a handful of pairs in contact at once (the ship against what
+// it touches; mines and obstacles are kinematic and never pair among themselves), so 256 of
+// each is ample; past that Bullet takes what it needs from the heap, it does not fail.
+btDefaultCollisionConstructionInfo PoolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 } // namespace
 
 struct BulletPhysicsWorld::Impl {
@@ -450,7 +461,7 @@ struct BulletPhysicsWorld::Impl {
     void Deliver(const PendingEvent& e, bool sideA);
     bool StillTouching(const PendingEvent& e) const;
 
-    btDefaultCollisionConfiguration config;
+    btDefaultCollisionConfiguration config{PoolSizes()};
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
