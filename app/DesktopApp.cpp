@@ -25,6 +25,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -213,24 +214,16 @@ private:
 // with its lines and SDL's or the window's error is the one reported, as before.
 class StartupWork {
 public:
-    explicit StartupWork(Runtime& runtime)
-        : thread_([this, &runtime] {
-              hold_.Start();
-              const locale_t plain = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-              if (plain != static_cast<locale_t>(0)) {
-                  uselocale(plain);
-              }
-              const auto begin = std::chrono::steady_clock::now();
-              ok_ = runtime.Prepare(error_);
-              if (plain != static_cast<locale_t>(0)) {
-                  uselocale(LC_GLOBAL_LOCALE);
-                  freelocale(plain);
-              }
-              ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() -
-                                                              begin)
-                        .count();
-              hold_.Stop();
-          }) {}
+    // A process that cannot start a thread (a limit on threads or memory) does the work here,
+    // before SDL starts, as the game did before it had a second thread.
+    explicit StartupWork(Runtime& runtime) {
+        try {
+            thread_ = std::thread([this, &runtime] { Work(runtime); });
+        } catch (const std::system_error& e) {
+            noThread_ = e.what();
+            Work(runtime);
+        }
+    }
     ~StartupWork() { Drop(); }
     StartupWork(const StartupWork&) = delete;
     StartupWork& operator=(const StartupWork&) = delete;
@@ -254,11 +247,33 @@ public:
     double Milliseconds() const { return ms_; }
 
 private:
+    void Work(Runtime& runtime) {
+        hold_.Start();
+        const locale_t plain = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+        if (plain != static_cast<locale_t>(0)) {
+            uselocale(plain);
+        }
+        const auto begin = std::chrono::steady_clock::now();
+        ok_ = runtime.Prepare(error_);
+        if (!noThread_.empty()) { // said once the log file is open
+            platform::Log::Warning("start-up: no second thread (" + noThread_ +
+                                   "); the preparation ran before the window opened");
+        }
+        if (plain != static_cast<locale_t>(0)) {
+            uselocale(LC_GLOBAL_LOCALE);
+            freelocale(plain);
+        }
+        ms_ = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin)
+                  .count();
+        hold_.Stop();
+    }
+
     platform::LogHold hold_;
     bool ok_ = false;
     std::string error_;
+    std::string noThread_;
     double ms_ = 0.0;
-    std::thread thread_; // last: it starts once the members it writes exist
+    std::thread thread_;
 };
 
 // Shows finished frames in the window. A frame at whose end the scene was replaced (the

@@ -66,6 +66,34 @@ TEST(DesktopWindow, OpensDrawsTheSceneAndCloses) {
     std::filesystem::remove_all(dir);
 }
 
+// A process that may not start another thread (a limit on threads) still starts: the
+// preparation runs before the window opens instead of beside it, and the log says why.
+TEST(DesktopWindow, StartsWithoutASecondThreadForThePreparation) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        FAIL() << "no display"
+               << "; tools/test.sh runs these under a virtual display";
+    }
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("skyreach-no-thread-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto shot = dir / "frame.png";
+    // A sanitizer build's runtime must otherwise come first among the libraries.
+    const std::string command = std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") +
+                                SKYREACH_NO_FIRST_THREAD + " " + SKYREACH_BINARY +
+                                " --quiet --settings :memory: --data " + dir.string() +
+                                " --size 640x360 --frames 20 --screenshot " + shot.string();
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    std::ifstream log(dir / "skyreach.log");
+    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("start-up: no second thread ("), std::string::npos) << text;
+    EXPECT_NE(text.find("start-up: first frame presented at "), std::string::npos) << text;
+    EXPECT_EQ(text.rfind("skyreach ", 0), 0u) << text;
+    std::filesystem::remove_all(dir);
+}
+
 // --gles opens the phone's context, OpenGL ES 3.0 or newer, draws the same scene on it and
 // says in the log which context it got.
 TEST(DesktopWindow, GlesOpensAnEsContextAndNamesItInTheLog) {
