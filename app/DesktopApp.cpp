@@ -131,14 +131,14 @@ public:
             return static_cast<float>(Seconds(capTicks_));
         }
         int64_t now = Now();
-        if (now < due_) {
-            const auto ms = static_cast<Uint32>(Seconds(due_ - now) * 1000.0);
-            if (ms > 1) {
-                SDL_Delay(ms - 1);
-            }
-            // The last millisecond is spun away: SDL_Delay is too coarse for an even pace.
-            while ((now = Now()) < due_) {
-            }
+        // One sleep to the due time, to the microsecond: the system wakes the game a few
+        // tens of microseconds late at most, and the fixed schedule keeps that from adding
+        // up, so there is no need to spin the last of the wait away on a core (SDL_Delay
+        // counts whole milliseconds, which is why this clock once spun its last one).
+        while (now < due_) {
+            std::this_thread::sleep_for(std::chrono::microseconds(
+                std::max<int64_t>(1, static_cast<int64_t>(Seconds(due_ - now) * 1e6))));
+            now = Now();
         }
         due_ = now - due_ > capTicks_ ? now + capTicks_ : due_ + capTicks_;
         const double elapsed = Seconds(now - last_);
