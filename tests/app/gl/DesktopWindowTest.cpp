@@ -77,8 +77,10 @@ TEST(DesktopWindow, StartsWithoutASecondThreadForThePreparation) {
                      ("skyreach-no-thread-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto shot = dir / "frame.png";
-    // A sanitizer build's runtime must otherwise come first among the libraries.
-    const std::string command = std::string("ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD=") +
+    // A sanitizer build's runtime must otherwise come first among the libraries; the other
+    // sanitizer settings the test run has stay as they are.
+    const std::string command =
+        std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD=") +
                                 SKYREACH_NO_FIRST_THREAD + " " + SKYREACH_BINARY +
                                 " --quiet --settings :memory: --data " + dir.string() +
                                 " --size 640x360 --frames 20 --screenshot " + shot.string();
