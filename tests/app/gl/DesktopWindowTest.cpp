@@ -21,19 +21,41 @@
 
 namespace {
 
+// A data folder of its own for one windowed run of the game, removed afterwards.
+struct WindowRun {
+    explicit WindowRun(const std::string& name)
+        : dir(std::filesystem::temp_directory_path() /
+              ("skyreach-" + name + "-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(dir);
+    }
+    ~WindowRun() { std::filesystem::remove_all(dir); }
+    WindowRun(const WindowRun&) = delete;
+    WindowRun& operator=(const WindowRun&) = delete;
+
+    // The game's exit status with `args`, quiet and on an in-memory store; `environment`
+    // (assignments) goes before the program.
+    int Run(const std::string& args, const std::string& environment = "") const {
+        const std::string command = environment + std::string(SKYREACH_BINARY) +
+                                    " --quiet --settings :memory: --data " + dir.string() + " " +
+                                    args;
+        return std::system(command.c_str());
+    }
+    std::string Log() const {
+        std::ifstream log(dir / "skyreach.log");
+        return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path dir;
+};
+
 TEST(DesktopWindow, OpensDrawsTheSceneAndCloses) {
     if (std::getenv("DISPLAY") == nullptr) {
         FAIL() << "no display"
                << "; tools/test.sh runs these under a virtual display";
     }
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("skyreach-window-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto shot = dir / "frame.png";
-    const std::string command = std::string(SKYREACH_BINARY) +
-                                " --quiet --settings :memory: --data " + dir.string() +
-                                " --size 640x360 --frames 20 --screenshot " + shot.string();
-    const int status = std::system(command.c_str());
+    const WindowRun run("window");
+    const auto shot = run.dir / "frame.png";
+    const int status = run.Run("--size 640x360 --frames 20 --screenshot " + shot.string());
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
@@ -54,8 +76,7 @@ TEST(DesktopWindow, OpensDrawsTheSceneAndCloses) {
     EXPECT_GT(cyan, 200);
     EXPECT_GT(dark, 20000);
     // The first picture on screen is logged with how long each step of start-up took.
-    std::ifstream log(dir / "skyreach.log");
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string text = run.Log();
     EXPECT_NE(text.find("start-up: first frame presented at "), std::string::npos) << text;
     EXPECT_NE(text.find("window and context"), std::string::npos) << text;
     EXPECT_NE(text.find("; preparation beside the window "), std::string::npos) << text;
@@ -63,7 +84,6 @@ TEST(DesktopWindow, OpensDrawsTheSceneAndCloses) {
     // after the other puts them: first in the file, before the context is named.
     EXPECT_EQ(text.rfind("skyreach ", 0), 0u) << text;
     EXPECT_LT(text.find("assets from "), text.find("display: context ")) << text;
-    std::filesystem::remove_all(dir);
 }
 
 // A process that may not start another thread (a limit on threads) still starts: the
@@ -73,27 +93,21 @@ TEST(DesktopWindow, StartsWithoutASecondThreadForThePreparation) {
         FAIL() << "no display"
                << "; tools/test.sh runs these under a virtual display";
     }
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("skyreach-no-thread-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto shot = dir / "frame.png";
+    const WindowRun run("no-thread");
+    const auto shot = run.dir / "frame.png";
     // A sanitizer build's runtime must otherwise come first among the libraries; the other
     // sanitizer settings the test run has stay as they are.
-    const std::string command =
-        std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD=") +
-                                SKYREACH_NO_FIRST_THREAD + " " + SKYREACH_BINARY +
-                                " --quiet --settings :memory: --data " + dir.string() +
-                                " --size 640x360 --frames 20 --screenshot " + shot.string();
-    const int status = std::system(command.c_str());
+    const int status =
+        run.Run("--size 640x360 --frames 20 --screenshot " + shot.string(),
+                std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD=") +
+                    SKYREACH_NO_FIRST_THREAD + " ");
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(std::filesystem::exists(shot));
-    std::ifstream log(dir / "skyreach.log");
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string text = run.Log();
     EXPECT_NE(text.find("start-up: no second thread ("), std::string::npos) << text;
     EXPECT_NE(text.find("start-up: first frame presented at "), std::string::npos) << text;
     EXPECT_EQ(text.rfind("skyreach ", 0), 0u) << text;
-    std::filesystem::remove_all(dir);
 }
 
 // --gles opens the phone's context, OpenGL ES 3.0 or newer, draws the same scene on it and
@@ -103,25 +117,18 @@ TEST(DesktopWindow, GlesOpensAnEsContextAndNamesItInTheLog) {
         FAIL() << "no display"
                << "; tools/test.sh runs these under a virtual display";
     }
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("skyreach-gles-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const auto shot = dir / "frame.png";
-    const std::string command = std::string(SKYREACH_BINARY) +
-                                " --gles --quiet --settings :memory: --data " + dir.string() +
-                                " --size 320x180 --frames 6 --screenshot " + shot.string();
-    const int status = std::system(command.c_str());
+    const WindowRun run("gles");
+    const auto shot = run.dir / "frame.png";
+    const int status = run.Run("--gles --size 320x180 --frames 6 --screenshot " + shot.string());
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     platform::Image image;
     ASSERT_TRUE(platform::LoadImageFile(shot.string(), image));
     EXPECT_EQ(image.width, 320);
-    std::ifstream log(dir / "skyreach.log");
-    const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+    const std::string text = run.Log();
     EXPECT_NE(text.find("display: context OpenGL ES 3."), std::string::npos) << text;
     EXPECT_EQ(text.find("does not compile"), std::string::npos) << text;
     EXPECT_EQ(text.find("does not link"), std::string::npos) << text;
-    std::filesystem::remove_all(dir);
 }
 
 // A scripted windowed run stops on SIGTERM or SIGINT as the free game does: no further frame
