@@ -6,6 +6,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <unordered_map>
@@ -45,9 +46,12 @@ struct PageSpace {
     int nextY = 0;
 };
 
+std::atomic<std::uint64_t> gAtlasSerial{0};
+
 } // namespace
 
 struct FontAtlas::Impl {
+    std::uint64_t serial = ++gAtlasSerial;
     FT_Library library = nullptr;
     FT_Face faces[kStyles] = {nullptr, nullptr};
     int faceSize[kStyles] = {0, 0};
@@ -57,7 +61,6 @@ struct FontAtlas::Impl {
     std::vector<float> scratch;
     std::vector<float> rows; // the soft shadow's blur along x
     std::vector<AtlasPage> pages;
-    std::vector<std::uint8_t> spare; // an empty page's coverage, made ahead by Open
     std::vector<PageSpace> space;
     GlyphInfo empty;
     FontMetrics noMetrics;
@@ -82,22 +85,37 @@ struct FontAtlas::Impl {
         return faces[i];
     }
 
-    // Finds room for a w x h block; adds a page when every page is full.
+    // Finds room for a w x h block; adds a page when every page is full. The page's rows
+    // then reach one row past the block (when the page has one), so a linear read at the
+    // block's lower edge finds the empty row a whole page would have there.
     void Allocate(int w, int h, int& page, int& x, int& y) {
-        for (std::size_t p = 0; p < space.size(); ++p) {
+        page = -1;
+        for (std::size_t p = 0; p < space.size() && page < 0; ++p) {
             if (FitInPage(space[p], w, h, x, y)) {
                 page = static_cast<int>(p);
-                return;
             }
         }
-        if (spare.empty()) {
-            spare.assign(static_cast<std::size_t>(kPageSize * kPageSize), 0);
+        if (page < 0) {
+            pages.emplace_back();
+            space.emplace_back();
+            page = static_cast<int>(space.size() - 1);
+            FitInPage(space.back(), w, h, x, y);
         }
-        pages.push_back({std::move(spare), 0});
-        spare.clear();
-        space.emplace_back();
-        page = static_cast<int>(space.size() - 1);
-        FitInPage(space.back(), w, h, x, y);
+        AtlasPage& target = pages[static_cast<std::size_t>(page)];
+        const int reach = std::min(y + h + 1, kPageSize);
+        if (reach > target.Rows()) {
+            const int bands = (reach + kBandRows - 1) / kBandRows;
+            target.coverage.resize(static_cast<std::size_t>(bands * kBandRows * kPageSize), 0);
+            target.bandVersions.resize(static_cast<std::size_t>(bands), target.version);
+        }
+    }
+
+    // A block of rows y..y+h-1 of a page was written.
+    static void Touched(AtlasPage& page, int y, int h) {
+        ++page.version;
+        for (int band = y / kBandRows; band <= (y + h - 1) / kBandRows; ++band) {
+            page.bandVersions[static_cast<std::size_t>(band)] = page.version;
+        }
     }
 
     static bool FitInPage(PageSpace& s, int w, int h, int& x, int& y) {
@@ -148,7 +166,7 @@ struct FontAtlas::Impl {
                 target.coverage.data() + (y + kPadding + row) * kPageSize + x + kPadding;
             std::copy(src, src + w, dst);
         }
-        ++target.version;
+        Touched(target, y, paddedH);
         const float ps = static_cast<float>(kPageSize);
         g.page = static_cast<std::uint16_t>(page);
         g.offset = {static_cast<float>(slot->bitmap_left - kPadding),
@@ -234,7 +252,7 @@ const FontAtlas::Soft& FontAtlas::Shadow(std::uint16_t page, const glm::vec4& uv
     Soft soft{uv, page};
     if (page < impl_->pages.size() && w > 0 && h > 0 && x0 >= 0 && y0 >= 0 &&
         x0 + w <= kPageSize && y0 + h <= kPageSize) {
-        // Read the glyph first: a new page may move the pages in memory.
+        // Read the glyph first: a new page or a page's new band may move it in memory.
         std::vector<float>& block = impl_->scratch;
         block.resize(static_cast<std::size_t>(w * h));
         const std::vector<std::uint8_t>& from = impl_->pages[page].coverage;
@@ -252,12 +270,16 @@ const FontAtlas::Soft& FontAtlas::Shadow(std::uint16_t page, const glm::vec4& uv
         const float step = 0.6f * static_cast<float>(eighths) / 8.0f;
         Blur(block, impl_->rows, w, h, step,
              target.coverage.data() + static_cast<std::size_t>(ty * kPageSize + tx), kPageSize);
-        ++target.version;
+        Impl::Touched(target, ty, h);
         soft.page = static_cast<std::uint16_t>(toPage);
         soft.uv = {static_cast<float>(tx) / ps, static_cast<float>(ty) / ps,
                    static_cast<float>(tx + w) / ps, static_cast<float>(ty + h) / ps};
     }
     return impl_->shadows.emplace(key, soft).first->second;
+}
+
+int AtlasPage::Rows() const {
+    return static_cast<int>(coverage.size() / static_cast<std::size_t>(FontAtlas::kPageSize));
 }
 
 FontAtlas::FontAtlas() : impl_(std::make_unique<Impl>()) {}
@@ -285,7 +307,6 @@ bool FontAtlas::Open(const std::string& folder, std::string& error) {
             return false;
         }
     }
-    impl_->spare.assign(static_cast<std::size_t>(kPageSize * kPageSize), 0);
     return true;
 }
 
@@ -343,6 +364,10 @@ float FontAtlas::Kerning(FontStyle style, int pixelSize, const GlyphInfo& left,
 
 const std::vector<AtlasPage>& FontAtlas::Pages() const {
     return impl_->pages;
+}
+
+std::uint64_t FontAtlas::Serial() const {
+    return impl_->serial;
 }
 
 std::size_t FontAtlas::GlyphCount() const {

@@ -35,14 +35,24 @@ struct FontMetrics {
     float lineHeight = 0.0f; // baseline to baseline
 };
 
+// A page is kPageSize x kPageSize texels (the glyphs' uv are fractions of that), but only its
+// top rows that glyphs have reached are kept: coverage grows a band of kBandRows rows at a
+// time as the page fills, and the rows below it are empty (coverage 0). A backend keeps as
+// little: it sends the rows there are, and later only the bands that changed.
 struct AtlasPage {
-    std::vector<std::uint8_t> coverage; // kPageSize x kPageSize, top row first
+    std::vector<std::uint8_t> coverage; // Rows() x kPageSize, top row first
     std::uint32_t version = 0;          // bumped whenever a glyph is added
+    // For each band of coverage, the version at which a glyph last landed in it: a copy of
+    // the page as it was at version V lacks only the bands with a later one.
+    std::vector<std::uint32_t> bandVersions;
+
+    int Rows() const;
 };
 
 class FontAtlas {
 public:
     static constexpr int kPageSize = 1024;
+    static constexpr int kBandRows = 64;
     // Empty pixels around every glyph, so filtering and soft shadows never reach a neighbour.
     static constexpr int kPadding = 4;
     static constexpr int kMaxPixelSize = 400;
@@ -57,10 +67,8 @@ public:
     FontAtlas& operator=(FontAtlas&&) noexcept;
 
     // Loads the two fonts from `folder`. False, with the reason, when either is missing or
-    // unreadable; the atlas then gives empty glyphs and text draws nothing. The memory of the
-    // first page is made here too, so the first glyph does not wait for it: an atlas opened
-    // on a start-up thread spares the first frame that work. Until a glyph lands in it the
-    // page is not among Pages().
+    // unreadable; the atlas then gives empty glyphs and text draws nothing. Pages() is empty
+    // until the first glyph lands.
     bool Open(const std::string& folder, std::string& error);
     bool IsOpen() const;
 
@@ -84,6 +92,9 @@ public:
     const Soft& Shadow(std::uint16_t page, const glm::vec4& uv, float softness);
 
     const std::vector<AtlasPage>& Pages() const;
+    // Tells atlases apart (each one made or opened gets a new number): a backend that holds
+    // another atlas's pages sends these whole.
+    std::uint64_t Serial() const;
     std::size_t GlyphCount() const;
 
 private:

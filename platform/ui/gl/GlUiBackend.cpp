@@ -321,24 +321,57 @@ void GlUiBackend::PointInstances(std::uint32_t first) {
     }
 }
 
-// Pages whose version moved since the last upload go up whole: glyphs arrive in bursts when
-// a new label or size first shows, so this happens a few times and then not at all.
+// A page's texture holds the rows the page has, in a power of two of rows (so the scaled
+// uv read the very same texels); it is made again, taller, when the page outgrows it. Later
+// glyphs send only the bands of rows they landed in: glyphs arrive in bursts when a new label
+// or size first shows, so this happens a few times and then not at all.
 void GlUiBackend::UploadAtlas(const FontAtlas& atlas) {
     const auto& pages = atlas.Pages();
-    constexpr int kSize = FontAtlas::kPageSize;
+    constexpr int kWidth = FontAtlas::kPageSize;
+    constexpr int kBand = FontAtlas::kBandRows;
+    if (atlas.Serial() != atlasSerial_) {
+        atlasSerial_ = atlas.Serial();
+        std::fill(pageHeights_.begin(), pageHeights_.end(), 0);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (std::size_t i = 0; i < pages.size(); ++i) {
+        const AtlasPage& page = pages[i];
+        const int rows = page.Rows();
         if (i == pages_.size()) {
-            pages_.push_back(MakeTexture(GL_R8, GL_RED, kSize, kSize, pages[i].coverage.data()));
-            pageVersions_.push_back(pages[i].version);
+            pages_.push_back(MakeTexture(GL_R8, GL_RED, kWidth, 0, nullptr));
+            pageHeights_.push_back(0);
+            pageVersions_.push_back(0);
+        }
+        glBindTexture(GL_TEXTURE_2D, pages_[i]);
+        int height = kBand;
+        while (height < rows) {
+            height *= 2;
+        }
+        if (height != pageHeights_[i]) {
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, kWidth, height, 0, GL_RED, GL_UNSIGNED_BYTE,
+                         nullptr);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kWidth, rows, GL_RED, GL_UNSIGNED_BYTE,
+                            page.coverage.data());
+            pageHeights_[i] = height;
+            pageVersions_[i] = page.version;
             continue;
         }
-        if (pageVersions_[i] != pages[i].version) {
-            glBindTexture(GL_TEXTURE_2D, pages_[i]);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kSize, kSize, GL_RED, GL_UNSIGNED_BYTE,
-                            pages[i].coverage.data());
-            pageVersions_[i] = pages[i].version;
+        const int bands = static_cast<int>(page.bandVersions.size());
+        for (int b = 0; b < bands;) {
+            if (page.bandVersions[static_cast<std::size_t>(b)] <= pageVersions_[i]) {
+                ++b;
+                continue;
+            }
+            int end = b + 1;
+            while (end < bands && page.bandVersions[static_cast<std::size_t>(end)] > pageVersions_[i]) {
+                ++end;
+            }
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, b * kBand, kWidth, (end - b) * kBand, GL_RED,
+                            GL_UNSIGNED_BYTE,
+                            page.coverage.data() + static_cast<std::size_t>(b * kBand * kWidth));
+            b = end;
         }
+        pageVersions_[i] = page.version;
     }
 }
 
@@ -365,7 +398,14 @@ void GlUiBackend::FillInstances(const UiDrawList& list) {
         Put(out, piece.clip);
         Put(out, q.color);
         Put(out, q.outlineColor);
-        Put(out, q.uv);
+        if (q.kind == UiQuadKind::Glyph) {
+            // Atlas uv are fractions of a whole page; the page's texture may be shorter.
+            const float scale = static_cast<float>(FontAtlas::kPageSize) /
+                                static_cast<float>(pageHeights_[q.page]);
+            Put(out, {q.uv.x, q.uv.y * scale, q.uv.z, q.uv.w * scale});
+        } else {
+            Put(out, q.uv);
+        }
         Put(out, {CornerRadiusOf(q), q.ringThickness, q.outlineWidth, 0.0f});
         Put(out, {static_cast<float>(q.kind), static_cast<float>(q.shape),
                   static_cast<float>(q.fillMethod), q.fillAmount});

@@ -70,8 +70,12 @@ private:
     std::uint32_t buffer_ = 0;
     std::size_t capacity_ = 0; // quads the buffer holds
     std::uint32_t white_ = 0;
+    // The atlas pages' textures: each as tall as the power of two that holds the page's rows
+    // (glyph uv are scaled to it), and the page's version it holds.
     std::vector<std::uint32_t> pages_;
+    std::vector<int> pageHeights_;
     std::vector<std::uint32_t> pageVersions_;
+    std::uint64_t atlasSerial_ = 0;
     std::vector<float> instances_;
     UiBatches batches_;
     TextureLookup lookup_;

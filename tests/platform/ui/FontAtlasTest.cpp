@@ -1,6 +1,6 @@
 // The glyph atlas: fonts opened ahead of the interface (on a start-up thread) and handed to
-// it, the first page ready before any glyph, and a glyph's soft copy that is the blur it is
-// said to be.
+// it, pages that come with their first glyph and grow band by band as glyphs fill them, and
+// a glyph's soft copy that is the blur it is said to be.
 
 #include "platform/log/Log.h"
 #include "platform/scene/World.h"
@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -47,8 +49,8 @@ TEST(FontAtlasAhead, HandedToTheInterfaceActsAsOpenedByIt) {
     }
 }
 
-// The first page's memory is made when the fonts open, but the page is the atlas's only
-// once a glyph is in it, so a backend never uploads an empty one.
+// A page is the atlas's only once a glyph is in it, so a backend never uploads an empty one,
+// and it holds only the band of rows that glyph reaches.
 TEST(FontAtlasAhead, TheFirstPageComesWithTheFirstGlyph) {
     FontAtlas atlas;
     std::string error;
@@ -58,7 +60,7 @@ TEST(FontAtlasAhead, TheFirstPageComesWithTheFirstGlyph) {
     ASSERT_EQ(atlas.Pages().size(), 1u);
     EXPECT_EQ(a.page, 0);
     EXPECT_EQ(atlas.Pages()[0].coverage.size(),
-              static_cast<size_t>(FontAtlas::kPageSize * FontAtlas::kPageSize));
+              static_cast<size_t>(FontAtlas::kPageSize * FontAtlas::kBandRows));
     int inked = 0;
     for (const std::uint8_t c : atlas.Pages()[0].coverage) {
         inked += c != 0 ? 1 : 0;
@@ -148,5 +150,83 @@ INSTANTIATE_TEST_SUITE_P(Table, SoftShadow,
                          ::testing::Values(SoftCase{48, U'g', 2.5f}, SoftCase{48, U'g', 0.0f},
                                            SoftCase{20, U'W', 1.25f}, SoftCase{88, U'S', 3.5f},
                                            SoftCase{13, U'1', 0.6f}));
+
+// Glyphs of many sizes fill a page, which grows a band of rows at a time: every glyph keeps
+// its pixels as the page grows under it, nothing is inked outside the glyphs' blocks, a
+// block always has the empty row below it that a whole page would have, and each glyph
+// marks exactly the bands it landed in as changed (what a backend sends again).
+TEST(FontAtlasPages, GrowBandByBandAndKeepEveryGlyph) {
+    constexpr int kPage = FontAtlas::kPageSize;
+    constexpr int kBand = FontAtlas::kBandRows;
+    FontAtlas atlas;
+    std::string error;
+    ASSERT_TRUE(atlas.Open(platform::FontFolder(), error)) << error;
+    struct Kept {
+        std::uint16_t page;
+        int x, y, w, h;
+        std::vector<std::uint8_t> pixels;
+    };
+    std::vector<Kept> kept;
+    auto block = [&](const Kept& k) {
+        std::vector<std::uint8_t> out;
+        const auto& coverage = atlas.Pages()[k.page].coverage;
+        for (int y = k.y; y < k.y + k.h; ++y) {
+            const auto row = coverage.begin() + static_cast<std::ptrdiff_t>(y) * kPage;
+            out.insert(out.end(), row + k.x, row + k.x + k.w);
+        }
+        return out;
+    };
+    int grew = 0;
+    for (const int size : {14, 22, 31, 45, 64, 90, 128, 160}) {
+        for (const char32_t c : std::u32string(U"AgWy19&@") ) {
+            const bool bold = (c + static_cast<char32_t>(size)) % 2 == 0;
+            const int rowsBefore = atlas.Pages().empty() ? 0 : atlas.Pages()[0].Rows();
+            const std::vector<std::uint32_t> bandsBefore =
+                atlas.Pages().empty() ? std::vector<std::uint32_t>{} : atlas.Pages()[0].bandVersions;
+            const std::uint32_t versionBefore = atlas.Pages().empty() ? 0 : atlas.Pages()[0].version;
+            const platform::GlyphInfo& g = atlas.Glyph(
+                bold ? platform::FontStyle::Bold : platform::FontStyle::Regular, size, c);
+            ASSERT_GT(g.size.x, 0.0f);
+            if (g.page != 0) {
+                continue; // the first page is full enough to show its growth
+            }
+            const platform::AtlasPage& page = atlas.Pages()[0];
+            Kept k{g.page, static_cast<int>(std::lround(g.uv.x * kPage)),
+                   static_cast<int>(std::lround(g.uv.y * kPage)), static_cast<int>(g.size.x),
+                   static_cast<int>(g.size.y), {}};
+            k.pixels = block(k);
+            kept.push_back(k);
+            grew += page.Rows() > rowsBefore ? 1 : 0;
+            EXPECT_EQ(page.Rows() % kBand, 0);
+            EXPECT_GE(page.Rows(), std::min(k.y + k.h + 1, kPage)) << "size " << size;
+            ASSERT_EQ(page.bandVersions.size(), static_cast<size_t>(page.Rows() / kBand));
+            for (size_t b = 0; b < page.bandVersions.size(); ++b) {
+                const int top = static_cast<int>(b) * kBand;
+                const bool landed = top < k.y + k.h && top + kBand > k.y;
+                const std::uint32_t before = b < bandsBefore.size() ? bandsBefore[b] : versionBefore;
+                EXPECT_EQ(page.bandVersions[b] > versionBefore, landed)
+                    << "band " << b << " after a glyph at rows " << k.y << ".." << k.y + k.h;
+                if (!landed) {
+                    EXPECT_EQ(page.bandVersions[b], before);
+                }
+            }
+        }
+    }
+    EXPECT_GE(grew, 3) << "the page grew band by band";
+    ASSERT_FALSE(kept.empty());
+    std::vector<std::uint8_t> inside(atlas.Pages()[0].coverage.size(), 0);
+    for (const Kept& k : kept) {
+        EXPECT_EQ(block(k), k.pixels) << "the glyph at " << k.x << "," << k.y << " kept its pixels";
+        for (int y = k.y; y < k.y + k.h; ++y) {
+            std::fill_n(inside.begin() + static_cast<std::ptrdiff_t>(y) * kPage + k.x, k.w, 1);
+        }
+    }
+    const auto& coverage = atlas.Pages()[0].coverage;
+    size_t strays = 0;
+    for (size_t i = 0; i < coverage.size(); ++i) {
+        strays += coverage[i] != 0 && inside[i] == 0 ? 1 : 0;
+    }
+    EXPECT_EQ(strays, 0u);
+}
 
 } // namespace

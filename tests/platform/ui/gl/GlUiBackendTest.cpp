@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -286,6 +287,90 @@ TEST_F(GlUiBackendTest, BoxesCutIntoAFlatInsideAndARimLookAsDrawnWhole) {
     ExpectNear(At(cut, 0, 0), {120, 33, 26}, 2, "rectangles keep square corners");
     ExpectNear(At(cut, 600, 20), {18, 46, 134}, 2, "blue stripe under the dimming layer");
     ExpectNear(At(cut, 111, 372), {201, 166, 41}, 2, "the yellow rect over the red");
+}
+
+// Text drawn while the atlas grows under it, frame after frame (its page's texture made
+// again taller for big glyphs, then only the changed rows sent for later ones), looks as it
+// does drawn from a texture of the whole page: the texels read are the same ones.
+TEST_F(GlUiBackendTest, TextLooksTheSameWhileTheAtlasGrowsUnderIt) {
+    // Each step is a canvas of its own; the first one's black backdrop covers the last draw.
+    auto canvas = [](const char* name, const char* text, int size, int x, int y) {
+        return std::string(R"({"objects": [{"name": ")") + name +
+               R"(", "components": [{"type": "Canvas"}], "children": [
+            {"name": "Backdrop", "components": [{"type": "UiRect", "fields": {"anchorMin": [0, 0, 0],
+                "anchorMax": [1, 1, 0], "sizeDelta": [0, 0, 0]}}, {"type": "Image", "fields": {"color": [0, 0, 0],
+                "alpha": )" + std::string(std::string(name) == "Small" ? "1" : "0") + R"(}}]},
+            {"name": "Label", "components": [
+            {"type": "UiRect", "fields": {"anchoredPosition": [)" + std::to_string(x) + ", " +
+               std::to_string(y) + R"(, 0], "sizeDelta": [900, 300, 0]}},
+            {"type": "Text", "fields": {"text": ")" + text + R"(", "fontSize": )" +
+               std::to_string(size) + R"(, "bold": true, "shadow": true,
+                                         "alignment": "MIDDLE_CENTER"}}]}]}]})";
+    };
+    const std::string steps[] = {
+        canvas("Small", "Play 42", 34, -200, 250), // the page's first band
+        canvas("Big", "Wg", 260, 0, -40),          // rows past the texture: made again taller
+        canvas("Late", "Sky", 80, 250, 290),       // rows within it: only their bands go up
+    };
+    auto draw = [&](bool frameByFrame) {
+        World world;
+        UiSystem ui(world, *backend_);
+        world.AddSystem(&ui);
+        SceneLoader loader("unused");
+        std::string error;
+        std::vector<int> rows;
+        for (const std::string& scene : steps) {
+            EXPECT_TRUE(loader.BuildSceneText(world, scene, "scenes/Pixels.json", error)) << error;
+            if (frameByFrame) {
+                world.Frame(1.0f / 60.0f);
+                rows.push_back(ui.Fonts().Pages().empty() ? 0 : ui.Fonts().Pages()[0].Rows());
+            }
+        }
+        if (!frameByFrame) {
+            // The same glyphs in the same places; then glyphs no text shows fill the page
+            // past half, so its texture is the whole page and no uv is scaled.
+            world.Frame(1.0f / 60.0f);
+            for (const char32_t c : std::u32string(U"MWQ@")) {
+                ui.Fonts().Glyph(FontStyle::Regular, FontAtlas::kMaxPixelSize, c);
+            }
+            EXPECT_GT(ui.Fonts().Pages()[0].Rows(), FontAtlas::kPageSize / 2);
+            world.Frame(1.0f / 60.0f);
+        }
+        world.RemoveSystem(&ui);
+        Image image;
+        EXPECT_TRUE(ReadFramebuffer({kWidth, kHeight}, image));
+        if (frameByFrame) {
+            EXPECT_EQ(rows[0], FontAtlas::kBandRows) << "small text fits the first band";
+            EXPECT_GT(rows[1], 2 * FontAtlas::kBandRows) << "big glyphs grow the page";
+            auto texture = [](int r) { // the power of two of rows the backend makes
+                int h = FontAtlas::kBandRows;
+                while (h < r) {
+                    h *= 2;
+                }
+                return h;
+            };
+            EXPECT_EQ(texture(rows[2]), texture(rows[1])) << "the late text fits the texture";
+        }
+        return image;
+    };
+    const Image grown = draw(true);
+    const Image whole = draw(false);
+    ASSERT_EQ(grown.rgba.size(), whole.rgba.size());
+    int off = 0;
+    int inked = 0;
+    for (std::size_t i = 0; i < whole.rgba.size(); ++i) {
+        off += grown.rgba[i] != whole.rgba[i] ? 1 : 0;
+        inked += whole.rgba[i] > 128 ? 1 : 0;
+    }
+    EXPECT_EQ(off, 0);
+    EXPECT_GT(inked, 3000) << "the three texts are drawn";
+    int lateInk = 0; // "Sky", top right
+    for (int y = 330; y < kHeight; ++y) {
+        for (int x = kWidth / 2 + 60; x < kWidth; ++x) {
+            lateInk += At(grown, x, y).x > 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(lateInk, 300) << "the late text is drawn";
 }
 
 } // namespace
