@@ -2,6 +2,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ScreenTint.h"
 #include "platform/screen/Screen.h"
 
 namespace platform {
@@ -50,6 +51,7 @@ FrameDesc RenderSystem::Describe() const {
     frame.cameras = cameras_;
     frame.items = items_;
     frame.lighting = lighting_;
+    frame.tint = ScreenTint::Combined();
     return frame;
 }
 
@@ -61,7 +63,10 @@ void RenderSystem::Render() {
 bool RenderSystem::RenderToImage(int multiplier, Image& out) {
     // Gathered again: the scene may have changed since the last frame was drawn.
     Gather();
-    return renderer_.RenderToImage(Describe(), multiplier, out);
+    // The scene as its cameras see it: a tint belongs with the interface, which this leaves out.
+    FrameDesc frame = Describe();
+    frame.tint = FrameDesc{}.tint;
+    return renderer_.RenderToImage(frame, multiplier, out);
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/render/Camera.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ScreenTint.h"
 
 namespace platform {
 
@@ -19,6 +20,7 @@ void RegisterRenderTypes(TypeRegistry& registry) {
         "FogMode", {{"Off", 0}, {"Linear", 1}, {"Exponential", 2}, {"ExponentialSquared", 3}});
     registry.Register<MeshRenderer>("MeshRenderer");
     registry.Register<Camera>("Camera");
+    registry.Register<ScreenTint>("ScreenTint");
 }
 
 } // namespace platform

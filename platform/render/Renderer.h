@@ -50,6 +50,9 @@ struct FrameDesc {
     std::span<const CameraView> cameras;
     std::span<const DrawItem> items;
     Lighting lighting;
+    // Every camera's picture becomes picture * tint.a + tint.rgb (ScreenTint); (0, 0, 0, 1)
+    // leaves it as it is.
+    glm::vec4 tint{0.0f, 0.0f, 0.0f, 1.0f};
 };
 
 // What the last Render() did, for tests, benchmarks and a debug overlay.

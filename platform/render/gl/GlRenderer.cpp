@@ -325,6 +325,7 @@ void GlRenderer::DestroyTexture(TextureHandle texture) {
 
 void GlRenderer::Render(const FrameDesc& frame) {
     screen_ = frame.screen;
+    tint_ = frame.tint;
     stats_ = {};
     if (!offscreen_) {
         BindTarget();
@@ -337,7 +338,7 @@ void GlRenderer::Render(const FrameDesc& frame) {
     glEnable(GL_SCISSOR_TEST);
     if (frame.cameras.empty()) {
         glScissor(0, 0, std::max(screen_.x, 1), std::max(screen_.y, 1));
-        glClearColor(0, 0, 0, 1);
+        glClearColor(tint_.x, tint_.y, tint_.z, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     SortCamerasByDepth(frame.cameras, cameraOrder_);
@@ -381,8 +382,8 @@ void GlRenderer::Clear(const CameraParams& params) {
     // The scissor box is the viewport, so a clear stays inside the camera's rectangle.
     glDepthMask(GL_TRUE);
     if (params.clearMode == ClearMode::Color) {
-        const glm::vec4& c = params.clearColor;
-        glClearColor(c.x, c.y, c.z, c.w);
+        const glm::vec3 c = glm::vec3(params.clearColor) * tint_.w + glm::vec3(tint_);
+        glClearColor(c.x, c.y, c.z, params.clearColor.w);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     } else if (params.clearMode == ClearMode::DepthOnly) {
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -397,6 +398,7 @@ void GlRenderer::SetCameraUniforms(const CameraView& camera, const FrameDesc& fr
     view.lightColor = frame.lighting.keyColor;
     view.ambient = camera.params.ambient >= 0.0f ? camera.params.ambient : frame.lighting.ambient;
     view.fog = camera.params.fog;
+    view.tint = tint_;
     shading_->SetView(view);
     glActiveTexture(GL_TEXTURE0);
 }

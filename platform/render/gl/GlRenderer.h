@@ -111,6 +111,7 @@ private:
     std::vector<std::uint8_t> rowScratch_;
     RenderQueue queue_;
     glm::ivec2 screen_{0, 0};
+    glm::vec4 tint_{0.0f, 0.0f, 0.0f, 1.0f}; // the frame's (FrameDesc::tint)
     FrameStats stats_;
     const Material* lastMaterial_ = nullptr;
     bool warnedSkipped_ = false;

@@ -107,6 +107,7 @@ uniform vec3 uToLight;
 uniform vec3 uRim;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
+uniform vec4 uTint;
 layout(location = 0) out vec4 oColor;
 
 vec3 ScaledToScreen(vec3 rgb) {
@@ -160,7 +161,9 @@ void main() {
 #elif FOG == 3
     rgb = mix(uFogColor, rgb, exp2(dot(vView, vView) * uFog.x));
 #endif
-    oColor = vec4(rgb, alpha);
+    // Last, as an image laid over the picture would: it is linear, so blending a tinted
+    // transparent surface over a tinted picture gives the tinted blend.
+    oColor = vec4(rgb * uTint.a + uTint.rgb, alpha);
 }
 )";
 
@@ -169,7 +172,8 @@ constexpr float kLog2E = 1.4426950408889634f;
 // The kind of program a surface needs, as bits of an index into the program table.
 enum KeyBits : std::uint32_t {
     kLit = 1u << 0,
-    kVertexLight = 1u << 1, // lit, flat mesh, no rim: the light of a face is one value
+    kVertexLight = 1u << 1, // lit, flat mesh, no rim: the light of a face is one value (or
+                            // with kLit, a plain unlit colour: no light at all)
     kRim = 1u << 2,
     kTextured = 1u << 3,
     kTwoSided = 1u << 4, // lit, both sides drawn: the back side's normal is turned round
@@ -193,6 +197,10 @@ std::uint32_t KeyOf(const Surface& surface, FogMode fog) {
         if (m.doubleSided) {
             key |= kTwoSided;
         }
+    } else if (!surface.textured) {
+        // A plain unlit colour is the per-vertex light's program with no light: one program
+        // fewer, and a software rasteriser spends milliseconds on each at its first draw.
+        key |= kLit | kVertexLight;
     }
     return key;
 }
@@ -242,7 +250,7 @@ public:
 
     bool Init() override {
         // The plainest kind, so that a context that builds no program fails here, at once.
-        return Build(0);
+        return Build(kLit | kVertexLight);
     }
 
     void SetView(const SurfaceView& view) override {
@@ -287,6 +295,7 @@ private:
         GLint rim = -1;
         GLint fogColor = -1;
         GLint fog = -1;
+        GLint tint = -1;
         std::uint64_t viewSerial = 0;
         const Material* material = nullptr;
     };
@@ -312,6 +321,7 @@ private:
         p.rim = at("uRim");
         p.fogColor = at("uFogColor");
         p.fog = at("uFog");
+        p.tint = at("uTint");
         glUseProgram(p.id);
         glUniform1i(at("uTexture"), 0);
         current_ = p.id;
@@ -326,6 +336,7 @@ private:
         glUniform3fv(p.toLight, 1, glm::value_ptr(toLight));
         const Fog& fog = view_.fog;
         glUniform3fv(p.fogColor, 1, glm::value_ptr(fog.color));
+        glUniform4fv(p.tint, 1, glm::value_ptr(view_.tint));
         switch (fog.mode) {
         case FogMode::Off:
             break;
@@ -345,7 +356,7 @@ private:
         const glm::vec3 rgb(m.color);
         const float alpha = m.transparent ? m.color.w : 1.0f;
         glm::vec3 color = rgb;
-        if ((key & kLit) != 0) {
+        if (m.lit) {
             color = rgb * (view_.ambient + m.emission);
             const glm::vec3 light = rgb * view_.lightColor;
             glUniform3fv(p.light, 1, glm::value_ptr(light));
@@ -353,6 +364,7 @@ private:
             glUniform3fv(p.rim, 1, glm::value_ptr(rim));
         } else if ((key & kTextured) == 0) {
             color = ScaledToScreen(rgb);
+            glUniform3f(p.light, 0.0f, 0.0f, 0.0f); // KeyOf: the lit program, unlit
         }
         glUniform4f(p.color, color.x, color.y, color.z, alpha);
     }

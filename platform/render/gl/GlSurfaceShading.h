@@ -31,6 +31,7 @@ struct SurfaceView {
     glm::vec3 lightColor{1.0f};
     float ambient = 0.0f;
     Fog fog;
+    glm::vec4 tint{0.0f, 0.0f, 0.0f, 1.0f}; // every colour becomes rgb * tint.a + tint.rgb
 };
 
 // One batch's surface: its material, whether a texture of its own is bound on unit 0 (else

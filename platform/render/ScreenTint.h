@@ -1,0 +1,34 @@
+#pragma once
+// Tints the whole 3D picture towards a colour while its object is active, as a translucent
+// full-screen image laid over the scene under the interface would: every pixel the cameras
+// draw becomes picture * (1 - alpha) + color * alpha. It is done in the 3D pass itself, so no
+// layer is blended over the screen (a menu's dimmed backdrop costs nothing per pixel). It
+// tints the cameras' pictures only: an interface drawn after them is not tinted. Several
+// active tints apply one over the other in the order they were switched on.
+
+#include "platform/scene/Component.h"
+#include "platform/scene/TypeRegistry.h"
+
+#include <glm/glm.hpp>
+
+#include <vector>
+
+namespace platform {
+
+class ScreenTint : public Component {
+public:
+    glm::vec3 color{0.0f}; // 0..1 per channel
+    float alpha = 0.5f;    // 0 leaves the picture as it is, 1 paints it all `color`
+
+    static void Describe(TypeBuilder<ScreenTint>& t);
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    static const std::vector<ScreenTint*>& Active();
+    // What the active tints do together, as picture * a + rgb (alphas clamped to 0..1);
+    // (0, 0, 0, 1) when none is active.
+    static glm::vec4 Combined();
+};
+
+} // namespace platform
