@@ -105,7 +105,7 @@ private:
     };
 
     glm::vec4 screen_{0.0f};
-    bool flatInsides_ = true;
+    bool flatInsides_ = false;
     std::vector<UiBatch> batches_;
     std::vector<std::uint32_t> lastOf_; // per batch, its last piece in placed_
     std::vector<Placed> placed_;        // in list order
