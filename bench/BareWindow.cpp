@@ -5,7 +5,8 @@
 //   bare_window [--frames N]   quit after N frames (default 600)
 //
 // On its first presented frame it prints the same start-up line as the game, with the time
-// on the steady clock, so both are measured from the same launch.
+// on the steady clock, so both are measured from the same launch, and the same names for the
+// steps they share (SDL, window and context, first frame).
 
 #include <SDL.h>
 
@@ -30,6 +31,7 @@ double SteadyMs() {
 } // namespace
 
 int main(int argc, char** argv) {
+    const double began = SteadyMs();
     int frames = 600;
     for (int i = 1; i + 1 < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0) {
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bare_window: %s\n", SDL_GetError());
         return 1;
     }
+    const double sdl = SteadyMs();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -56,6 +59,7 @@ int main(int argc, char** argv) {
     if (SDL_GL_SetSwapInterval(-1) != 0) {
         SDL_GL_SetSwapInterval(1);
     }
+    const double windowed = SteadyMs();
     auto clearColor = reinterpret_cast<ClearColorFn>(SDL_GL_GetProcAddress("glClearColor"));
     auto clear = reinterpret_cast<ClearFn>(SDL_GL_GetProcAddress("glClear"));
     const double frameMs = 1000.0 / 60.0;
@@ -70,8 +74,11 @@ int main(int argc, char** argv) {
         clear(kColorBufferBit | kDepthBufferBit);
         SDL_GL_SwapWindow(window);
         if (frame == 0) {
-            std::fprintf(stderr, "start-up: first frame presented at %.3f ms of the steady clock\n",
-                         SteadyMs());
+            const double now = SteadyMs();
+            std::fprintf(stderr,
+                         "start-up: first frame presented at %.3f ms of the steady clock (SDL "
+                         "%.1f ms, window and context %.1f ms, first frame %.1f ms)\n",
+                         now, sdl - began, windowed - sdl, now - windowed);
         }
         const double wait = frameMs - (SteadyMs() - last);
         if (wait > 1.0) {
