@@ -76,7 +76,11 @@ public:
         Build(list, [](const UiQuad&) { return true; });
     }
 
-    // Off draws every box whole with the box program (the pixel tests compare both ways).
+    // On cuts a box into its flat inside, drawn by the flat program, and the rim around it;
+    // off (the default) draws every box whole with the box program. The cut pays where large
+    // boxes cover much of the screen; otherwise the flat program's build at its first draw
+    // (milliseconds on a software rasteriser) costs more than it saves. The pixel tests
+    // compare both ways.
     void SetFlatInsides(bool on) { flatInsides_ = on; }
 
     const std::vector<UiBatch>& Batches() const { return batches_; }

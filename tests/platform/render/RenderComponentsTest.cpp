@@ -2,6 +2,7 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/render/ScreenTint.h"
 #include "platform/render/null/NullRenderer.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/screen/Screen.h"
@@ -72,6 +73,47 @@ TEST_F(RenderComponentsTest, CameraRaysFollowTheObject) {
     EXPECT_NEAR(screen.y, 384, 0.5);
     EXPECT_EQ(cam->Params().layerMask, 1u);
     EXPECT_EQ(cam->Params().fog.mode, platform::FogMode::ExponentialSquared);
+}
+
+// Tints over one another: each takes the picture so far towards its colour, in the order
+// they were switched on; an inactive one does nothing, and alphas outside 0..1 are clamped.
+TEST(ScreenTintTest, ActiveTintsComposeInTheOrderTheyWereSwitchedOn) {
+    platform::RegisterRenderTypes(platform::TypeRegistry::Instance());
+    platform::World world;
+    platform::SceneLoader loader{"unused"};
+    std::string error;
+    ASSERT_TRUE(loader.BuildSceneText(world, R"({"objects": [
+      {"name": "Dim", "components": [{"type": "ScreenTint", "fields": {"color": [0, 0, 0.5], "alpha": 0.5}}]},
+      {"name": "Red",
+       "components": [{"type": "ScreenTint", "fields": {"color": [1, 0, 0], "alpha": 0.25}}]},
+      {"name": "Paint",
+       "components": [{"type": "ScreenTint", "fields": {"color": [0, 1, 0], "alpha": 3}}]}
+    ]})",
+                                      "scenes/Test.json", error))
+        << error;
+    platform::GameObject* dim = world.Find("Dim");
+    platform::GameObject* red = world.Find("Red");
+    platform::GameObject* paint = world.Find("Paint");
+    ASSERT_TRUE(dim != nullptr && red != nullptr && paint != nullptr);
+    red->SetActive(false);
+    paint->SetActive(false);
+    const auto expectTint = [](glm::vec4 want, const char* what) {
+        const glm::vec4 got = platform::ScreenTint::Combined();
+        for (int c = 0; c < 4; ++c) {
+            EXPECT_NEAR(got[c], want[c], 1e-6f) << what << ", component " << c;
+        }
+    };
+    expectTint({0, 0, 0.25f, 0.5f}, "one tint");
+    red->SetActive(true);
+    // x * 0.5 + (0, 0, 0.25), then * 0.75 + (0.25, 0, 0)
+    expectTint({0.25f, 0, 0.1875f, 0.375f}, "a second tint over the first");
+    dim->SetActive(false);
+    expectTint({0.25f, 0, 0, 0.75f}, "the first switched off");
+    paint->SetActive(true);
+    expectTint({0, 1, 0, 0}, "an alpha above 1 paints the picture over");
+    red->SetActive(false);
+    paint->SetActive(false);
+    expectTint({0, 0, 0, 1}, "none active");
 }
 
 } // namespace

@@ -55,7 +55,7 @@ std::vector<UiProgram> Programs(const UiBatches& b) {
 
 using Quads = std::vector<std::vector<std::uint32_t>>;
 
-TEST(UiBatches, ButtonsAndTheirLabelsAreThreeDrawsWhateverTheirNumber) {
+TEST(UiBatches, ButtonsAndTheirLabelsAreTwoDrawsWhateverTheirNumberOrThreeWithFlatInsides) {
     UiDrawList list;
     for (int i = 0; i < 4; ++i) {
         const float y = 100.0f * static_cast<float>(i);
@@ -70,15 +70,15 @@ TEST(UiBatches, ButtonsAndTheirLabelsAreThreeDrawsWhateverTheirNumber) {
     }
     UiBatches batches;
     batches.Build(list);
+    EXPECT_EQ(Programs(batches), (std::vector<UiProgram>{UiProgram::Box, UiProgram::Glyph}));
+    EXPECT_EQ(batches.Pieces().size(), list.quads.size()) << "one piece per quad";
+
+    batches.SetFlatInsides(true);
+    batches.Build(list);
     EXPECT_EQ(Programs(batches),
               (std::vector<UiProgram>{UiProgram::Flat, UiProgram::Box, UiProgram::Glyph}));
     EXPECT_EQ(QuadsByBatch(batches),
               (Quads{{0, 3, 6, 9}, {0, 3, 6, 9}, {1, 2, 4, 5, 7, 8, 10, 11}}));
-
-    batches.SetFlatInsides(false);
-    batches.Build(list);
-    EXPECT_EQ(Programs(batches), (std::vector<UiProgram>{UiProgram::Box, UiProgram::Glyph}));
-    EXPECT_EQ(batches.Pieces().size(), list.quads.size()) << "one piece per quad";
 }
 
 TEST(UiBatches, AQuadOverAnotherKeepsItsPlace) {
@@ -216,6 +216,7 @@ TEST_P(UiBoxCutTest, PiecesCoverTheBoxOnceAndFlatOnlyWhereItIsFlat) {
     q.outlineColor = {1, 0, 0, 1};
     list.quads.push_back(q);
     UiBatches batches;
+    batches.SetFlatInsides(true);
     batches.Build(list);
     ASSERT_FALSE(batches.Pieces().empty());
     EXPECT_EQ(batches.Pieces().size() > 1, c.cut) << c.what;

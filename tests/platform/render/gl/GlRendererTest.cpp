@@ -181,6 +181,40 @@ TEST_F(GlRendererTest, TransparentQuadBlendsOverOpaqueAndHidesBehindIt) {
     EXPECT_EQ(renderer_->LastFrameStats().transparentItems, 3);
 }
 
+// A tint is the picture with a translucent image laid over it: the clear colour, lit and
+// fogged surfaces and a transparent one blended over them all come out as
+// picture * (1 - a) + colour * a.
+TEST_F(GlRendererTest, ATintIsThePictureUnderATranslucentImage) {
+    const Material red{{0.9f, 0.2f, 0.1f, 1.0f}};
+    const Material veil{{0.1f, 0.8f, 0.9f, 0.5f}, 0.0f, false, true};
+    items_ = {{box_, &red, BoxFacing(-1.0f, 0, 6, 2)},
+              {quad_, &veil, glm::scale(glm::translate(glm::mat4(1), {0.5f, 0, 4}), glm::vec3(2))}};
+    camera_.params.clearColor = {0.3f, 0.5f, 0.7f, 1.0f};
+    camera_.params.fog.mode = FogMode::ExponentialSquared;
+    camera_.params.fog.color = {0.1f, 0.1f, 0.2f};
+    camera_.params.fog.density = 0.08f;
+    const Image plain = Draw();
+    const glm::vec3 colour(0.043f, 0.059f, 0.102f);
+    const float a = 0.5f;
+    renderer_->Render({{kWidth, kHeight},
+                       std::span<const CameraView>(&camera_, 1),
+                       items_,
+                       lighting_,
+                       glm::vec4(colour * a, 1.0f - a)});
+    Image tinted;
+    ASSERT_TRUE(renderer_->ReadPixels(tinted));
+    ASSERT_EQ(tinted.rgba.size(), plain.rgba.size());
+    int worst = 0;
+    for (std::size_t i = 0; i < plain.rgba.size(); i += 4) {
+        for (std::size_t c = 0; c < 3; ++c) {
+            const float want = plain.rgba[i + c] * (1.0f - a) + colour[c] * a * 255.0f;
+            worst = std::max(worst, static_cast<int>(std::abs(tinted.rgba[i + c] - want) + 0.5f));
+        }
+    }
+    EXPECT_LE(worst, 1) << "largest difference from the image laid over, in levels";
+    ExpectColor(Draw(), 0, 0, {0.3f, 0.5f, 0.7f}, 1); // the next frame without a tint is plain
+}
+
 TEST_F(GlRendererTest, BackFacesAreCulledUnlessDoubleSided) {
     Material plain{{1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, false};
     // Turned half a turn, the quad shows its back to the camera.
