@@ -245,6 +245,8 @@ public:
     }
     // How long the work took on its thread.
     double Milliseconds() const { return ms_; }
+    // True when it ran before SDL started, having no thread of its own.
+    bool RanFirst() const { return !noThread_.empty(); }
 
 private:
     void Work(Runtime& runtime) {
@@ -502,7 +504,10 @@ int RunDesktop(const RuntimeOptions& options) {
         // Named once the log file is open, so a run's log says what it drew on.
         platform::Log::Info("display: context " + platform::gl::DescribeCurrentContext());
         times.Mark("game");
-        times.Note("preparation beside the window", work.Milliseconds());
+        // Without a thread of its own it ran before SDL, and its time is part of that step's.
+        times.Note(work.RanFirst() ? "preparation before the window, within SDL"
+                                   : "preparation beside the window",
+                   work.Milliseconds());
         Presenter presenter(window.window, runtime, times, mixer, !scripted && !options.phone,
                             options.frameLog);
         if (scripted) {

@@ -107,6 +107,9 @@ TEST(DesktopWindow, StartsWithoutASecondThreadForThePreparation) {
     const std::string text = run.Log();
     EXPECT_NE(text.find("start-up: no second thread ("), std::string::npos) << text;
     EXPECT_NE(text.find("start-up: first frame presented at "), std::string::npos) << text;
+    EXPECT_NE(text.find("; preparation before the window, within SDL "), std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("beside the window"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("skyreach ", 0), 0u) << text;
 }
 
