@@ -28,6 +28,10 @@
 #include <system_error>
 #include <thread>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace {
 
 struct Window {
@@ -278,6 +282,18 @@ private:
     std::thread thread_;
 };
 
+// The desktop game's threads share one malloc arena. By default glibc gives every thread
+// that allocates an arena of its own, and the preparation's and the driver threads' arenas
+// held about 1.2 MiB more at the first menu frame than the one shared arena does. Start-up and the first frames allocate; the frames of a run do not, so
+// the one arena's lock costs nothing while a run flies (start-up and CPU per frame measured
+// the same). It is set before the preparation's thread starts: a thread takes its arena at
+// its first allocation.
+void ShareOneMallocArena() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 // Shows finished frames in the window. A frame at whose end the scene was replaced (the
 // start scene handing over to the game) is not shown: its picture is of a scene that is
 // gone, so the first picture on screen is the game's own. Once the first frame is on screen
@@ -434,6 +450,7 @@ int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
 
 int RunDesktop(const RuntimeOptions& options) {
     StartupTimes times;
+    ShareOneMallocArena();
     // libcurl is opened once the first frame is on screen (Presenter), not for the documents
     // the game asks for in its first frames.
     platform::CurlHttp::HoldOpening(true);
