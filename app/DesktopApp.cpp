@@ -284,10 +284,10 @@ private:
 
 // The desktop game's threads share one malloc arena. By default glibc gives every thread
 // that allocates an arena of its own, and the preparation's and the driver threads' arenas
-// held about 1.2 MiB more at the first menu frame than the one shared arena does. Start-up and the first frames allocate; the frames of a run do not, so
-// the one arena's lock costs nothing while a run flies (start-up and CPU per frame measured
-// the same). It is set before the preparation's thread starts: a thread takes its arena at
-// its first allocation.
+// held about 1.2 MiB more at the first menu frame than the one shared arena does. Start-up
+// and the first frames allocate; the frames of a run do not, so the one arena's lock costs
+// nothing while a run flies (start-up and CPU per frame measured the same). It is set
+// before the preparation's thread starts: a thread takes its arena at its first allocation.
 void ShareOneMallocArena() {
 #if defined(__GLIBC__)
     mallopt(M_ARENA_MAX, 1);

@@ -363,7 +363,8 @@ void GlUiBackend::UploadAtlas(const FontAtlas& atlas) {
                 continue;
             }
             int end = b + 1;
-            while (end < bands && page.bandVersions[static_cast<std::size_t>(end)] > pageVersions_[i]) {
+            while (end < bands &&
+                   page.bandVersions[static_cast<std::size_t>(end)] > pageVersions_[i]) {
                 ++end;
             }
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, b * kBand, kWidth, (end - b) * kBand, GL_RED,
