@@ -10,6 +10,10 @@ std::vector<ScreenTint*>& ActiveTints() {
 }
 } // namespace
 
+ScreenTint::~ScreenTint() {
+    std::erase(ActiveTints(), this);
+}
+
 void ScreenTint::Describe(TypeBuilder<ScreenTint>& t) {
     t.Field("color", &ScreenTint::color);
     t.Field("alpha", &ScreenTint::alpha);

@@ -20,6 +20,12 @@ public:
     glm::vec3 color{0.0f}; // 0..1 per channel
     float alpha = 0.5f;    // 0 leaves the picture as it is, 1 paints it all `color`
 
+    ScreenTint() = default;
+    // Leaves the active list even when it goes without being switched off first.
+    ~ScreenTint() override;
+    ScreenTint(const ScreenTint&) = delete;
+    ScreenTint& operator=(const ScreenTint&) = delete;
+
     static void Describe(TypeBuilder<ScreenTint>& t);
 
     void OnEnable() override;
