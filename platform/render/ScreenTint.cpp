@@ -1,6 +1,8 @@
 #include "platform/render/ScreenTint.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace platform {
 namespace {
@@ -27,13 +29,14 @@ void ScreenTint::OnDisable() {
     std::erase(ActiveTints(), this);
 }
 
-const std::vector<ScreenTint*>& ScreenTint::Active() {
-    return ActiveTints();
-}
-
 glm::vec4 ScreenTint::Combined() {
     glm::vec4 tint(0.0f, 0.0f, 0.0f, 1.0f);
     for (const ScreenTint* t : ActiveTints()) {
+        // A script may set anything; a NaN would black out the whole picture.
+        const glm::vec3& c = t->color;
+        if (!std::isfinite(t->alpha + c.x + c.y + c.z)) {
+            continue;
+        }
         const float a = std::clamp(t->alpha, 0.0f, 1.0f);
         const glm::vec3 rgb = glm::clamp(t->color, glm::vec3(0.0f), glm::vec3(1.0f));
         tint = glm::vec4(glm::vec3(tint) * (1.0f - a) + rgb * a, tint.w * (1.0f - a));

@@ -11,8 +11,6 @@
 
 #include <glm/glm.hpp>
 
-#include <vector>
-
 namespace platform {
 
 class ScreenTint : public Component {
@@ -20,20 +18,16 @@ public:
     glm::vec3 color{0.0f}; // 0..1 per channel
     float alpha = 0.5f;    // 0 leaves the picture as it is, 1 paints it all `color`
 
-    ScreenTint() = default;
     // Leaves the active list even when it goes without being switched off first.
     ~ScreenTint() override;
-    ScreenTint(const ScreenTint&) = delete;
-    ScreenTint& operator=(const ScreenTint&) = delete;
 
     static void Describe(TypeBuilder<ScreenTint>& t);
 
     void OnEnable() override;
     void OnDisable() override;
 
-    static const std::vector<ScreenTint*>& Active();
-    // What the active tints do together, as picture * a + rgb (alphas clamped to 0..1);
-    // (0, 0, 0, 1) when none is active.
+    // What the active tints do together, as picture * a + rgb (values clamped to 0..1; a tint
+    // with a value that is not a number does nothing); (0, 0, 0, 1) when none is active.
     static glm::vec4 Combined();
 };
 

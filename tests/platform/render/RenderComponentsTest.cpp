@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class RenderComponentsTest : public ::testing::Test {
@@ -111,6 +113,8 @@ TEST(ScreenTintTest, ActiveTintsComposeInTheOrderTheyWereSwitchedOn) {
     expectTint({0.25f, 0, 0, 0.75f}, "the first switched off");
     paint->SetActive(true);
     expectTint({0, 1, 0, 0}, "an alpha above 1 paints the picture over");
+    paint->GetComponent<platform::ScreenTint>()->alpha = std::nanf("");
+    expectTint({0.25f, 0, 0, 0.75f}, "an alpha that is not a number does nothing");
     red->SetActive(false);
     paint->SetActive(false);
     expectTint({0, 0, 0, 1}, "none active");
