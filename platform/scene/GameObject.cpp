@@ -20,7 +20,7 @@ void GameObject::SetActive(bool active) {
 // Recomputes the hierarchy flag of this subtree and runs the steps of what changed: a
 // parent's components before its children's, each object's in creation order.
 void GameObject::RefreshActiveInHierarchy(bool parentActive) {
-    const bool now = activeSelf_ && parentActive && !IsDestroyed();
+    const bool now = activeSelf_ && parentActive && !IsDestroyed() && !dying_;
     if (now == activeInHierarchy_) {
         return;
     }

@@ -69,6 +69,9 @@ private:
     bool activeInHierarchy_ = true;
     bool survivesLoad_ = false;
     bool destroyQueued_ = false;
+    // Its tree is being removed: its components are being switched off and destroyed, and
+    // nothing may switch one on again (it would be freed while still enabled).
+    bool dying_ = false;
     Transform transform_{*this};
     std::vector<std::unique_ptr<Component>> components_;
 };

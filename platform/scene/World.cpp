@@ -155,7 +155,7 @@ void World::RegisterComponent(Component& component) {
 }
 
 void World::Activate(Component& c) {
-    if (c.inBatch_ || c.IsDestroyed()) {
+    if (c.inBatch_ || c.IsDestroyed() || c.owner_->dying_) {
         return;
     }
     if (!c.awoken_) {
@@ -330,6 +330,12 @@ void World::DestroyObjectTree(GameObject& root) {
     ++destroyDepth_;
     tree.clear();
     CollectTree(root, tree);
+    // Marked before any step runs: a component switched off here may switch on another object
+    // of the same tree (a panel that shows the panels it covered when it goes), and those
+    // would be destroyed while enabled, left in the lists of what is drawn or listened to.
+    for (GameObject* o : tree) {
+        o->dying_ = true;
+    }
     for (GameObject* o : tree) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
             Component& c = *o->components_[i];

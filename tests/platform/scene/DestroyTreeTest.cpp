@@ -44,6 +44,18 @@ private:
     }
 };
 
+// Shows `covered` again when it is switched off, as a panel does with the panels it hid.
+class Uncoverer : public platform::Component {
+public:
+    platform::Ref<GameObject> covered;
+
+    void OnDisable() override {
+        if (GameObject* o = covered.Get()) {
+            o->SetActive(true);
+        }
+    }
+};
+
 class DestroyTreeTest : public scene_testing::ProbeWorldTest {
 protected:
     // A root with two children, the first of them with a child of its own.
@@ -104,6 +116,27 @@ TEST_F(DestroyTreeTest, ARemovalInsideAnotherFinishesBoth) {
         world.Frame(kFrame);
         EXPECT_EQ(world.Objects().size(), 0u);
     }
+}
+
+// The panel going with its tree must not switch on a covered panel of the same tree: that
+// one's components would be destroyed while enabled, still listed as drawn or listening.
+TEST_F(DestroyTreeTest, NothingInATreeBeingRemovedIsSwitchedOnAgain) {
+    GameObject* root = Make("canvas");
+    GameObject* covered = Make("covered", &root->transform());
+    GameObject* panel = Make("panel", &root->transform());
+    panel->AddComponent<Uncoverer>()->covered = covered;
+    covered->SetActive(false);
+    world.Frame(kFrame);
+    TheJournal().Clear();
+
+    world.DestroyImmediate(root);
+    EXPECT_EQ(TheJournal().Count("covered:OnEnable"), 0);
+    EXPECT_EQ(TheJournal().Count("covered:OnDisable"), 0);
+    for (const char* name : {"canvas", "panel"}) {
+        EXPECT_EQ(TheJournal().Count(std::string(name) + ":OnDisable"), 1) << name;
+    }
+    world.Frame(kFrame);
+    EXPECT_EQ(world.Objects().size(), 0u);
 }
 
 } // namespace
