@@ -162,6 +162,24 @@ void SortCamerasByDepth(std::span<const CameraView> cameras, std::vector<std::ui
     });
 }
 
+bool HiddenByALaterCamera(std::span<const CameraView> cameras,
+                          std::span<const std::uint32_t> order, std::size_t at,
+                          glm::ivec2 screen) {
+    const PixelRect below = ViewportPixels(cameras[order[at]].params, screen);
+    for (std::size_t later = at + 1; later < order.size(); ++later) {
+        const CameraParams& over = cameras[order[later]].params;
+        if (over.clearMode != ClearMode::Color) {
+            continue;
+        }
+        const PixelRect r = ViewportPixels(over, screen);
+        if (r.x <= below.x && r.y <= below.y && r.x + r.width >= below.x + below.width &&
+            r.y + r.height >= below.y + below.height) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void RenderQueue::AddTo(FrameStats& stats) const {
     ++stats.cameras;
     stats.opaqueItems += OpaqueCount();

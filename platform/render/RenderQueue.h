@@ -86,4 +86,18 @@ private:
 // Indices of the cameras in drawing order: rising depth, ties in frame order. Reuses order.
 void SortCamerasByDepth(std::span<const CameraView> cameras, std::vector<std::uint32_t>& order);
 
+// True when camera order[at] leaves nothing on screen: a camera drawn after it clears colour
+// and depth over the whole of its viewport (the shop's stage over the tunnel behind it).
+// Backends skip it, clear included, since no pixel of it would be shown.
+bool HiddenByALaterCamera(std::span<const CameraView> cameras,
+                          std::span<const std::uint32_t> order, std::size_t at,
+                          glm::ivec2 screen);
+
+// True when a frame's tint (FrameDesc::tint) leaves nothing of the cameras' pictures: an
+// opaque screen tint, such as a panel's solid backdrop. Cameras then only clear, to the
+// tint's colour, and draw no surface.
+inline bool TintHidesThePicture(const glm::vec4& tint) {
+    return tint.w <= 0.0f;
+}
+
 } // namespace platform

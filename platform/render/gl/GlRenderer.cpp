@@ -342,8 +342,10 @@ void GlRenderer::Render(const FrameDesc& frame) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
     SortCamerasByDepth(frame.cameras, cameraOrder_);
-    for (const std::uint32_t index : cameraOrder_) {
-        RenderCamera(frame.cameras[index], frame);
+    for (std::size_t i = 0; i < cameraOrder_.size(); ++i) {
+        if (!HiddenByALaterCamera(frame.cameras, cameraOrder_, i, screen_)) {
+            RenderCamera(frame.cameras[cameraOrder_[i]], frame);
+        }
     }
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_BLEND);
@@ -361,6 +363,9 @@ void GlRenderer::RenderCamera(const CameraView& camera, const FrameDesc& frame) 
     glViewport(rect.x, rect.y, rect.width, rect.height);
     glScissor(rect.x, rect.y, rect.width, rect.height);
     Clear(camera.params);
+    if (TintHidesThePicture(tint_)) {
+        return; // the clear is the tint's colour already, and every surface would be too
+    }
     queue_.Build(camera, screen_, frame.items, meshInfo_);
     queue_.AddTo(stats_);
     if (queue_.Instances().empty()) {

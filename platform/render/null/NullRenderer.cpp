@@ -53,9 +53,15 @@ void NullRenderer::DestroyTexture(TextureHandle texture) {
 void NullRenderer::Render(const FrameDesc& frame) {
     screen_ = frame.screen;
     stats_ = {};
-    // Counted as the GL backend counts: one draw per batch of each camera's passes.
-    for (const CameraView& camera : frame.cameras) {
-        queue_.Build(camera, screen_, frame.items, meshes_);
+    // Counted as the GL backend counts: one draw per batch of each camera's passes, none for
+    // a camera a later one covers or under an opaque tint.
+    SortCamerasByDepth(frame.cameras, cameraOrder_);
+    for (std::size_t i = 0; i < cameraOrder_.size(); ++i) {
+        if (HiddenByALaterCamera(frame.cameras, cameraOrder_, i, screen_) ||
+            TintHidesThePicture(frame.tint)) {
+            continue;
+        }
+        queue_.Build(frame.cameras[cameraOrder_[i]], screen_, frame.items, meshes_);
         queue_.AddTo(stats_);
         stats_.drawCalls += static_cast<int>(queue_.Opaque().size() + queue_.Transparent().size());
     }

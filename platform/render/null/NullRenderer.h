@@ -41,6 +41,7 @@ private:
     glm::ivec2 screen_{0, 0};
     FrameStats stats_;
     RenderQueue queue_;
+    std::vector<std::uint32_t> cameraOrder_;
     int samples_ = 0;
 };
 

@@ -174,6 +174,44 @@ TEST(CameraOrderTest, RisingDepthWithTiesInFrameOrder) {
     EXPECT_EQ(order, (std::vector<std::uint32_t>{1, 3, 0, 2}));
 }
 
+struct CoverCase {
+    const char* name;
+    glm::vec4 laterViewport;
+    ClearMode laterClear;
+    float laterDepth;
+    bool hidden;
+};
+
+// A camera is left out only when one drawn after it clears colour over all of its viewport.
+TEST(HiddenCameraTest, OnlyALaterColourClearOverItsWholeViewportHidesACamera) {
+    const CoverCase cases[] = {
+        {"whole screen, colour", {0, 0, 1, 1}, ClearMode::Color, 1, true},
+        {"its own viewport exactly", {0.25f, 0, 0.5f, 1}, ClearMode::Color, 1, true},
+        {"part of it", {0.25f, 0, 0.25f, 1}, ClearMode::Color, 1, false},
+        {"depth only", {0, 0, 1, 1}, ClearMode::DepthOnly, 1, false},
+        {"no clear", {0, 0, 1, 1}, ClearMode::Nothing, 1, false},
+        {"drawn before it", {0, 0, 1, 1}, ClearMode::Color, -1, false},
+    };
+    for (const CoverCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CameraView> cameras(2);
+        cameras[0].params.viewport = {0.25f, 0, 0.5f, 1};
+        cameras[1].params.viewport = c.laterViewport;
+        cameras[1].params.clearMode = c.laterClear;
+        cameras[1].params.depth = c.laterDepth;
+        std::vector<std::uint32_t> order;
+        SortCamerasByDepth(cameras, order);
+        const std::size_t at = order[0] == 0 ? 0 : 1;
+        EXPECT_EQ(HiddenByALaterCamera(cameras, order, at, {640, 360}), c.hidden);
+        EXPECT_FALSE(HiddenByALaterCamera(cameras, order, order.size() - 1, {640, 360}))
+            << "the last camera drawn";
+
+        NullRenderer renderer;
+        renderer.Render({{640, 360}, cameras, {}, {}});
+        EXPECT_EQ(renderer.LastFrameStats().cameras, c.hidden ? 1 : 2) << "counted as drawn";
+    }
+}
+
 TEST(NullRendererTest, AcceptsEverythingAndCapturesBlack) {
     NullRenderer renderer;
     LogCapture log;
@@ -186,7 +224,8 @@ TEST(NullRendererTest, AcceptsEverythingAndCapturesBlack) {
 
     Image out;
     EXPECT_FALSE(renderer.ReadPixels(out)); // no frame yet
-    const std::vector<CameraView> cameras(2);
+    std::vector<CameraView> cameras(2);
+    cameras[1].params.clearMode = ClearMode::DepthOnly; // else the first is hidden under it
     renderer.Render({{64, 32}, cameras, {}, {}});
     EXPECT_EQ(renderer.LastFrameStats().cameras, 2);
     ASSERT_TRUE(renderer.ReadPixels(out));
@@ -211,7 +250,8 @@ TEST(NullRendererTest, CountsDrawsAsTheQueueBatchesThem) {
         {sphere, &red, At({0, 0, 10})},        {box, &glass, At({0, 0, 5})},
         {box, &red, At({0, 0, -10})}, // behind the camera
         {MeshHandle{99}, &red, At({0, 0, 10})}};
-    const std::vector<CameraView> cameras(2);
+    std::vector<CameraView> cameras(2);
+    cameras[1].params.clearMode = ClearMode::DepthOnly; // both drawn: it keeps the first's colour
     renderer.Render({{800, 600}, cameras, items, {}});
     const FrameStats stats = renderer.LastFrameStats();
     EXPECT_EQ(stats.cameras, 2);

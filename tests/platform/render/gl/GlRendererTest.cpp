@@ -309,6 +309,46 @@ INSTANTIATE_TEST_SUITE_P(Fog, GlShadingKindsTest,
                          testing::Values(FogMode::Off, FogMode::Linear, FogMode::Exponential,
                                          FogMode::ExponentialSquared));
 
+// What cannot be seen is not drawn: the picture under an opaque tint is its colour, and a
+// camera wholly under a later camera's colour clear leaves nothing, so neither draws a surface.
+TEST_F(GlRendererTest, AnOpaqueTintOrALaterClearDrawsNothingUnderIt) {
+    const Material red{{0.9f, 0.2f, 0.1f, 1.0f}};
+    items_ = {{box_, &red, BoxFacing(0, 0, 6, 2)}};
+    camera_.params.clearColor = {0.3f, 0.5f, 0.7f, 1.0f};
+    const glm::vec3 colour(0.043f, 0.059f, 0.102f);
+    renderer_->Render({{kWidth, kHeight},
+                       std::span<const CameraView>(&camera_, 1),
+                       items_,
+                       lighting_,
+                       glm::vec4(colour, 0.0f)});
+    Image tinted;
+    ASSERT_TRUE(renderer_->ReadPixels(tinted));
+    EXPECT_EQ(renderer_->LastFrameStats().drawCalls, 0);
+    ExpectColor(tinted, kWidth / 2, kHeight / 2, colour, 1); // where the box is
+    ExpectColor(tinted, 0, 0, colour, 1);
+
+    std::vector<CameraView> cameras{camera_, camera_};
+    cameras[1].params.depth = 1;
+    cameras[1].params.layerMask = 0; // a stage of its own, seeing nothing of the first's
+    cameras[1].params.clearColor = {0, 1, 0, 1};
+    struct Case {
+        glm::vec4 viewport;
+        ClearMode clear;
+        int draws;
+    };
+    for (const Case& c : {Case{{0, 0, 1, 1}, ClearMode::Color, 0},
+                          Case{{0, 0, 0.5f, 1}, ClearMode::Color, 1},
+                          Case{{0, 0, 1, 1}, ClearMode::DepthOnly, 1}}) {
+        cameras[1].params.viewport = c.viewport;
+        cameras[1].params.clearMode = c.clear;
+        const Image image = Draw(cameras);
+        EXPECT_EQ(renderer_->LastFrameStats().drawCalls, c.draws);
+        ExpectColor(image, kWidth - 1, kHeight - 1,
+                    c.viewport.z < 1 || c.clear != ClearMode::Color ? glm::vec3(0.3f, 0.5f, 0.7f)
+                                                                    : glm::vec3(0, 1, 0));
+    }
+}
+
 TEST_F(GlRendererTest, RepeatedMeshAndMaterialIsOneInstancedDraw) {
     const Material green{{0.0f, 1.0f, 0.0f, 1.0f}, 0.0f, false};
     const Material other = green;
