@@ -341,9 +341,10 @@ TEST_F(DesktopControlsTest, FocusLossDuringTheCountdownPausesIt) {
 TEST_F(DesktopControlsTest, FocusLossInTheMenusOnlyHoldsTheSound) {
     Launch();
     Tap("SettingsButton");
+    ASSERT_EQ(PanelsShown(), std::vector<std::string>{"MusicMenuPanel"}) << "it covers the menu";
     runtime_->ApplicationFocus(false);
     runtime_->RunFrames(1);
-    EXPECT_EQ(PanelsShown(), (std::vector<std::string>{"MainMenuPanel", "MusicMenuPanel"}));
+    EXPECT_EQ(PanelsShown(), std::vector<std::string>{"MusicMenuPanel"});
     EXPECT_FALSE(Active("PausePanel"));
     EXPECT_EQ(platform::Time::timeScale(), 1.0f);
     EXPECT_TRUE(runtime_->Silent()->FocusPause());
