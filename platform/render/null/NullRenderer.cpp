@@ -55,10 +55,12 @@ void NullRenderer::Render(const FrameDesc& frame) {
     stats_ = {};
     // Counted as the GL backend counts: one draw per batch of each camera's passes, none for
     // a camera a later one covers or under an opaque tint.
+    if (TintHidesThePicture(frame.tint)) {
+        return;
+    }
     SortCamerasByDepth(frame.cameras, cameraOrder_);
     for (std::size_t i = 0; i < cameraOrder_.size(); ++i) {
-        if (HiddenByALaterCamera(frame.cameras, cameraOrder_, i, screen_) ||
-            TintHidesThePicture(frame.tint)) {
+        if (HiddenByALaterCamera(frame.cameras, cameraOrder_, i, screen_)) {
             continue;
         }
         queue_.Build(frame.cameras[cameraOrder_[i]], screen_, frame.items, meshes_);

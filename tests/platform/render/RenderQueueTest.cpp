@@ -263,6 +263,9 @@ TEST(NullRendererTest, CountsDrawsAsTheQueueBatchesThem) {
 
     renderer.Render({{800, 600}, {}, items, {}});
     EXPECT_EQ(renderer.LastFrameStats().drawCalls, 0);
+
+    renderer.Render({{800, 600}, cameras, items, {}, glm::vec4(0.1f, 0.1f, 0.1f, 0.0f)});
+    EXPECT_EQ(renderer.LastFrameStats().drawCalls, 0) << "nothing shows under an opaque tint";
 }
 
 TEST(MeshCacheTest, OneMeshPerShapeFreedOnClear) {
