@@ -172,8 +172,11 @@ bool HiddenByALaterCamera(std::span<const CameraView> cameras,
             continue;
         }
         const PixelRect r = ViewportPixels(over, screen);
-        if (r.x <= below.x && r.y <= below.y && r.x + r.width >= below.x + below.width &&
-            r.y + r.height >= below.y + below.height) {
+        // Far edges in 64 bits: a scene or a script can set a viewport of any size.
+        const auto end = [](int from, int size) { return std::int64_t{from} + size; };
+        if (r.x <= below.x && r.y <= below.y &&
+            end(r.x, r.width) >= end(below.x, below.width) &&
+            end(r.y, r.height) >= end(below.y, below.height)) {
             return true;
         }
     }

@@ -191,6 +191,7 @@ TEST(HiddenCameraTest, OnlyALaterColourClearOverItsWholeViewportHidesACamera) {
         {"depth only", {0, 0, 1, 1}, ClearMode::DepthOnly, 1, false},
         {"no clear", {0, 0, 1, 1}, ClearMode::Nothing, 1, false},
         {"drawn before it", {0, 0, 1, 1}, ClearMode::Color, -1, false},
+        {"right edge past the int range", {0.2f, 0, 3355443.0f, 1}, ClearMode::Color, 1, true},
     };
     for (const CoverCase& c : cases) {
         SCOPED_TRACE(c.name);
