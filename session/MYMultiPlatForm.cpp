@@ -27,7 +27,21 @@ float MYMultiPlatForm::AspectOffset(int width, int height) {
 }
 
 void MYMultiPlatForm::Start() {
-    const float a = AspectOffset(platform::Screen::Width(), platform::Screen::Height());
+    sceneOffset_ = PositionOffset;
+    Apply(platform::Screen::Width(), platform::Screen::Height());
+}
+
+void MYMultiPlatForm::Update() {
+    const glm::ivec2 size(platform::Screen::Width(), platform::Screen::Height());
+    if (size != appliedSize_) {
+        Apply(size.x, size.y);
+    }
+}
+
+void MYMultiPlatForm::Apply(int width, int height) {
+    appliedSize_ = {width, height};
+    const float a = AspectOffset(width, height);
+    PositionOffset = sceneOffset_;
     PositionOffset.x += a;
     // Truncation toward zero, within the int range: an absurdly wide screen must not wrap
     // the offset round to the other side.
@@ -39,9 +53,11 @@ void MYMultiPlatForm::Start() {
     platform::Transform& t = transform();
     if (center) {
         glm::vec3 scale = t.LocalScale();
-        scale.x += a + 40.0f;
+        scale.x += (a + 40.0f) - appliedStretch_;
+        appliedStretch_ = a + 40.0f;
         t.SetLocalScale(scale);
     } else {
-        t.SetLocalPosition(t.LocalPosition() + PositionOffset);
+        t.SetLocalPosition(t.LocalPosition() + PositionOffset - appliedMove_);
+        appliedMove_ = PositionOffset;
     }
 }

@@ -59,6 +59,40 @@ INSTANTIATE_TEST_SUITE_P(Screens, AspectOffsetTest,
                                            AspectCase{2340, 1080, 83.67f, 83},
                                            AspectCase{1080, 1920, -76.75f, -76}));
 
+// A window resized while the game runs: every element ends where it would have started at
+// the new size, however many sizes came before, and the published offset follows.
+TEST(AspectOffset, AResizeAppliesTheNewShapeInPlaceOfTheOld) {
+    platform::Screen::SetSize(1920, 1080);
+    platform::World world;
+    auto make = [&](bool right, bool centre) {
+        platform::GameObject* o = world.CreateObject("element");
+        o->transform().SetLocalPosition({10, 20, 0});
+        auto* m = o->AddComponent<MYMultiPlatForm>();
+        m->rightside = right;
+        m->center = centre;
+        m->PositionOffset = {5, -3, 0};
+        return o;
+    };
+    platform::GameObject* right = make(true, false);
+    platform::GameObject* left = make(false, false);
+    platform::GameObject* centred = make(true, true);
+    world.Frame(1.0f / 60.0f);
+    for (const glm::ivec2 size :
+         {glm::ivec2(1080, 1920), glm::ivec2(700, 900), glm::ivec2(1920, 1080)}) {
+        SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+        platform::Screen::SetSize(size.x, size.y);
+        world.Frame(1.0f / 60.0f);
+        const float a = MYMultiPlatForm::AspectOffset(size.x, size.y);
+        EXPECT_EQ(MYMultiPlatForm::DeviceOffset, static_cast<int32_t>(a));
+        EXPECT_NEAR(right->transform().LocalPosition().x, 10 + 5 + a, 1e-3f);
+        EXPECT_NEAR(left->transform().LocalPosition().x, 10 - 5 - a, 1e-3f);
+        EXPECT_NEAR(right->transform().LocalPosition().y, 17.0f, 1e-3f);
+        EXPECT_NEAR(centred->transform().LocalScale().x, 1 + a + 40, 1e-3f);
+        EXPECT_EQ(centred->transform().LocalPosition(), glm::vec3(10, 20, 0));
+    }
+    platform::Screen::SetSize(1024, 768);
+}
+
 // The published offset is an int: a screen wider than any real one gives the largest int,
 // never a wrapped negative one that would put the joystick on the wrong side.
 TEST(AspectOffset, AbsurdWidthClampsThePublishedOffset) {
