@@ -63,13 +63,15 @@ void MYTutorialAnm::PlaceWords() {
                                                               initialPosY - local.y - kWordsBelow,
                                                               0.0f);
     const glm::vec3 pixel = camera->WorldToScreenPoint(rest);
-    const float scale =
-        static_cast<float>(std::max(platform::Screen::Height(), 1)) / platform::CanvasMetrics::kReferenceHeight;
-    const float width = static_cast<float>(platform::Screen::Width()) / scale;
+    // Into the canvas's reference units, as the UI system lays the canvas out this frame.
+    const platform::CanvasMetrics canvas = platform::CanvasMetrics::For(
+        {platform::Screen::Width(), platform::Screen::Height()}, platform::Screen::SafeArea());
+    const glm::vec2 at = (glm::vec2(pixel) - canvas.origin) / canvas.scale;
+    const float width = canvas.referenceSize.x;
     const float half = rect->sizeDelta.x * 0.5f;
-    const float x = std::clamp(pixel.x / scale, kWordsMargin + half,
+    const float x = std::clamp(at.x, kWordsMargin + half,
                                std::max(kWordsMargin + half, width - kWordsMargin - half));
-    rect->anchoredPosition = glm::vec3(x, pixel.y / scale, 0.0f);
+    rect->anchoredPosition = glm::vec3(x, at.y, 0.0f);
 }
 
 void MYTutorialAnm::Update() {

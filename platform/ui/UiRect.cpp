@@ -17,8 +17,16 @@ CanvasMetrics CanvasMetrics::For(glm::ivec2 screenPixels, const SafeInsets& inse
                                        m.screen - 1 - low);
     const glm::vec2 safe = glm::vec2(m.screen - low - high);
     m.origin = glm::vec2(low);
-    m.scale = safe.y / kReferenceHeight;
-    m.referenceSize = {safe.x / m.scale, kReferenceHeight};
+    m.size = safe;
+    // The exact reference extent on the side that fits, so a landscape layout lands on the
+    // same pixels as it always has.
+    if (safe.x * kReferenceHeight >= safe.y * kReferenceWidth) {
+        m.scale = safe.y / kReferenceHeight;
+        m.referenceSize = {safe.x / m.scale, kReferenceHeight};
+    } else {
+        m.scale = safe.x / kReferenceWidth;
+        m.referenceSize = {kReferenceWidth, safe.y / m.scale};
+    }
     return m;
 }
 

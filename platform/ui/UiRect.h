@@ -2,10 +2,14 @@
 // Rect layout of user-interface elements, in the common engine's terms (anchors, pivot, size,
 // position), and the canvas scaling from the 1024 x 768 reference screen.
 //
-// Units. Layout is done in reference units: a canvas always covers the whole screen, is 768
-// units high and screenWidth / scale units wide, where scale = screenHeight / 768 pixels per
-// unit (1024 x 768 on a 4:3 screen, 1365.3 x 768 on 16:9, 1664 x 768 at 2340 x 1080). So an
-// element keeps its height on every screen and wider screens get more room at the sides.
+// Units. Layout is done in reference units: a canvas always covers the whole screen. On a
+// screen at least as wide as 4:3 it is 768 units high and screenWidth / scale units wide,
+// where scale = screenHeight / 768 pixels per unit (1024 x 768 on a 4:3 screen, 1365.3 x 768
+// on 16:9, 1664 x 768 at 2340 x 1080): an element keeps its height and wider screens get more
+// room at the sides. A narrower screen (portrait, or a window dragged thin) would cut the
+// 1024-unit-wide layout at the sides, so there the canvas is 1024 units wide instead, with
+// scale = screenWidth / 1024, and taller than 768: the layout shrinks to fit the width and
+// gains room above and below, where the corner controls then sit clear of the centred ones.
 // Coordinates grow right and up from the bottom-left corner; pixel rects use the same
 // orientation (the bottom-left pixel is (0, 0)).
 //
@@ -61,10 +65,11 @@ struct CanvasMetrics {
     float scale = 1.0f;            // pixels per reference unit
     glm::vec2 referenceSize{0.0f}; // the canvas in reference units
     glm::vec2 origin{0.0f};        // the canvas's bottom-left corner, in pixels
+    glm::vec2 size{0.0f};          // the canvas in pixels: the safe rectangle
 
     // A screen with no pixels is treated as 1 x 1 so nothing divides by zero. The canvas is
-    // the safe rectangle inside `insets`, so every control keeps inside it, and its height
-    // is the reference height.
+    // the safe rectangle inside `insets`, so every control keeps inside it; it is the
+    // reference height high, or on a rectangle narrower than 4:3 the reference width wide.
     static CanvasMetrics For(glm::ivec2 screenPixels, const SafeInsets& insets = {});
 };
 

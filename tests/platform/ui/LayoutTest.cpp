@@ -78,14 +78,16 @@ struct ScreenCase {
     glm::ivec2 screen;
     float scale;
     float referenceWidth;
+    float referenceHeight = 768.0f;
 };
 
 class CanvasScaling : public ui_testing::UiFixture,
                       public ::testing::WithParamInterface<ScreenCase> {};
 
 // Every element keeps its place relative to its anchors; only the width of the reference
-// canvas changes with the aspect ratio.
-TEST_P(CanvasScaling, ScalesByScreenHeight) {
+// canvas changes with the aspect ratio, down to 4:3. A narrower screen scales by its width
+// and the canvas grows taller instead, so nothing is cut at the sides.
+TEST_P(CanvasScaling, ScalesByScreenHeightOrANarrowScreensWidth) {
     const ScreenCase& c = GetParam();
     SetScreen(c.screen.x, c.screen.y);
     Build(R"({"objects": [{"name": "Canvas", "components": [{"type": "Canvas"}], "children": [
@@ -100,7 +102,7 @@ TEST_P(CanvasScaling, ScalesByScreenHeight) {
     Frame();
     EXPECT_FLOAT_EQ(ui_.Metrics().scale, c.scale);
     EXPECT_NEAR(ui_.Metrics().referenceSize.x, c.referenceWidth, 1e-2);
-    EXPECT_FLOAT_EQ(ui_.Metrics().referenceSize.y, 768.0f);
+    EXPECT_NEAR(ui_.Metrics().referenceSize.y, c.referenceHeight, 1e-2);
 
     const float s = c.scale;
     const glm::vec2 screen(c.screen);
@@ -121,7 +123,10 @@ TEST_P(CanvasScaling, ScalesByScreenHeight) {
 INSTANTIATE_TEST_SUITE_P(Screens, CanvasScaling,
                          ::testing::Values(ScreenCase{{1024, 768}, 1.0f, 1024.0f},
                                            ScreenCase{{1920, 1080}, 1.40625f, 1365.333f},
-                                           ScreenCase{{2340, 1080}, 1.40625f, 1664.0f}));
+                                           ScreenCase{{2340, 1080}, 1.40625f, 1664.0f},
+                                           ScreenCase{{1080, 1920}, 1.0546875f, 1024.0f, 1820.444f},
+                                           ScreenCase{{320, 480}, 0.3125f, 1024.0f, 1536.0f},
+                                           ScreenCase{{1000, 768}, 0.9765625f, 1024.0f, 786.432f}));
 
 class TransformOnRects : public ui_testing::UiFixture {};
 
