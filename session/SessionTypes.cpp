@@ -1,6 +1,7 @@
 #include "session/SessionTypes.h"
 
 #include "platform/scene/TypeRegistry.h"
+#include "session/CanvasCamera.h"
 #include "session/FirstLoad.h"
 #include "session/MYFPS.h"
 #include "session/MYMultiPlatForm.h"
@@ -25,4 +26,5 @@ void RegisterSessionTypes(platform::TypeRegistry& registry) {
     registry.Register<TunnelFog>("TunnelFog");
     registry.Register<SmoothEdges>("SmoothEdges");
     registry.Register<ReducedMotion>("ReducedMotion");
+    registry.Register<CanvasCamera>("CanvasCamera");
 }
