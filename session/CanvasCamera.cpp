@@ -13,8 +13,9 @@ CanvasCamera::Framing CanvasCamera::FramingFor(glm::ivec2 screen,
     // The canvas's height in reference units, stretched to the whole screen's height; exact
     // (384) on a landscape screen without insets.
     f.orthographicSize = 0.5f * m.referenceSize.y * (pixels.y / m.size.y);
-    // The canvas's centre seen from the screen's centre, in reference units.
-    f.shift = (m.origin + m.size * 0.5f - pixels * 0.5f) / m.scale;
+    // The camera looks at the screen's centre; moved from the canvas's centre by as much as
+    // the screen's centre lies from it, it puts the stage's origin on the canvas's centre.
+    f.shift = (pixels * 0.5f - (m.origin + m.size * 0.5f)) / m.scale;
     return f;
 }
 

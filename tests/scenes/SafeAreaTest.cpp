@@ -25,6 +25,7 @@ const SafeCase kCases[] = {
     {"wide phone, notch either side", 2340, 1080, {90, 0, 90, 0}},
     {"full HD, bars top and bottom", 1920, 1080, {0, 48, 0, 64}},
     {"small, all four sides", 1280, 720, {60, 30, 40, 24}},
+    {"portrait phone, notch on top", 1080, 2340, {0, 90, 0, 60}},
 };
 
 class SafeAreaTest : public GameSceneFixture, public ::testing::WithParamInterface<SafeCase> {

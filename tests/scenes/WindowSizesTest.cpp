@@ -28,6 +28,8 @@ struct WindowCase {
     // above (0: no resize).
     int startWidth = 0;
     int startHeight = 0;
+    // A phone's notch and bars: everything keeps inside the rectangle they leave.
+    platform::SafeInsets insets{};
 };
 
 const WindowCase kWindows[] = {
@@ -40,6 +42,8 @@ const WindowCase kWindows[] = {
     {"thirty two by nine", 3840, 1080},
     {"resized to portrait", 700, 900, 1280, 720},
     {"resized to ultrawide", 3840, 1080, 700, 900},
+    {"notched portrait phone", 1080, 2340, 0, 0, {0, 90, 0, 60}},
+    {"notched landscape phone", 2340, 1080, 0, 0, {90, 0, 90, 40}},
 };
 
 // Pixels two boxes may share at an edge without counting as lying over one another.
@@ -185,9 +189,10 @@ protected:
         std::vector<Piece> pieces = PiecesOnTop();
         ASSERT_FALSE(pieces.empty());
         pieces.insert(pieces.end(), extra.begin(), extra.end());
-        const platform::UiBox screen{{0.0f, 0.0f},
-                                     {static_cast<float>(platform::Screen::Width()),
-                                      static_cast<float>(platform::Screen::Height())}};
+        const platform::SafeInsets& in = GetParam().insets;
+        const platform::UiBox screen{{static_cast<float>(in.left), static_cast<float>(in.bottom)},
+                                     {static_cast<float>(platform::Screen::Width() - in.right),
+                                      static_cast<float>(platform::Screen::Height() - in.top)}};
         for (std::size_t i = 0; i < pieces.size(); ++i) {
             const Piece& a = pieces[i];
             EXPECT_TRUE(Inside(a.box, screen)) << Describe(a) << " runs off the screen";
@@ -243,7 +248,7 @@ protected:
     void LaunchAtSize() {
         const WindowCase& c = GetParam();
         if (c.startWidth == 0) {
-            Launch(false, c.width, c.height);
+            Launch(false, c.width, c.height, [&c](RuntimeOptions& o) { o.safeArea = c.insets; });
             return;
         }
         Launch(false, c.startWidth, c.startHeight);
