@@ -300,7 +300,8 @@ TEST_P(WindowSizesTest, MenusAndDialogsStayWholeAndApart) {
         const char* close;
     } prompts[] = {{"rateUsObject", "LaterButton"},
                    {"updateVersionInfo", "cancleButton"},
-                   {"videoNotAvailable", "videoNotAvailable Close"}};
+                   {"videoNotAvailable", "videoNotAvailable Close"},
+                   {"marketingCanvas", "PosterBackButton"}};
     for (const auto& p : prompts) {
         Object(p.screen).SetActive(true);
         ExpectClean(p.screen, p.screen);
