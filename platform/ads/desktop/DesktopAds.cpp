@@ -7,10 +7,10 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/UiScreen.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
+#include "platform/ui/UiScreen.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +19,7 @@
 namespace platform {
 namespace {
 
-constexpr glm::vec3 kAccent{0.0f, 0.898f, 1.0f};      // #00E5FF
+constexpr glm::vec3 kAccent{0.0f, 0.898f, 1.0f};         // #00E5FF
 constexpr glm::vec3 kButtonFill{0.063f, 0.094f, 0.157f}; // #101828
 
 GameObject* Element(GameObject& parent, const char* name, glm::vec2 anchorMin, glm::vec2 anchorMax,
@@ -91,12 +91,12 @@ void RewardedVideoOverlay::Describe(TypeBuilder<RewardedVideoOverlay>& t) {
 }
 
 void RewardedVideoOverlay::Update() {
-    elapsed_ += Time::unscaledDeltaTime();
+    const float dt = service_ != nullptr && service_->Away() ? 0.0f : Time::unscaledDeltaTime();
+    elapsed_ += dt;
     const float left = std::max(0.0f, kSeconds - elapsed_);
     if (GameObject* flight = flight_.Get()) {
         // Forward down the course, easing to its middle line (the world's z axis, along which
         // the game lays its track) within the first second or so.
-        const float dt = Time::unscaledDeltaTime();
         glm::vec3 p = flight->transform().Position();
         const float ease = 1.0f - std::exp(-3.0f * dt);
         p.x -= p.x * ease;
