@@ -10,6 +10,7 @@ namespace platform {
 
 void UiScreen::Describe(TypeBuilder<UiScreen>& t) {
     t.Field("back", &UiScreen::back);
+    t.Field("phoneBack", &UiScreen::phoneBack);
     t.Field("first", &UiScreen::first);
     t.Field("navigable", &UiScreen::navigable);
     t.Field("focusLost", &UiScreen::focusLost);

@@ -11,6 +11,9 @@
 //               does nothing on this screen (the continue offer: a stray key must not throw
 //               away a continue). A control that is hidden or not interactable is not
 //               pressed either (a mandatory update dialog hides its cancel control).
+//   phoneBack   on a build without desktop controls (a phone, --phone): the screen the back
+//               action brings up in place of pressing `back` (the main menu's "Leave
+//               Skyreach?" dialog, as a phone has no Quit control); empty: `back` as above.
 //   first       the control that takes the focus when the screen comes up; empty: the first
 //               focusable control drawn.
 //   navigable   whether arrow keys, Tab and the d-pad move a focus over this screen's
@@ -36,6 +39,7 @@ namespace platform {
 class UiScreen : public Component {
 public:
     Ref<GameObject> back;
+    Ref<GameObject> phoneBack;
     Ref<GameObject> first;
     bool navigable = true;
     Ref<GameObject> focusLost;
