@@ -212,6 +212,8 @@ private:
     void TunnelStep();
     // Lays the next piece at lastTunnelPosition and moves that on by the spacing.
     void LayPiece();
+    // Keeps the track laid ahead of a rewarded video's flight.
+    void LayAheadOfVideo();
     // Drops a slow-down power-up at one of seven points of the piece laid at `z`.
     void DropPowerUp(float z);
     // Reads a stored volume (0 to 100, default 100), shows it on its slider and label and
@@ -224,7 +226,8 @@ private:
     // The in-run best label for the current mode.
     void ShowRunBest();
     // The stored best of a mode and its key; false for a mode without one.
-    static bool BestOf(int32_t mode, int32_t& best, std::string_view& key, std::string_view& message);
+    static bool BestOf(int32_t mode, int32_t& best, std::string_view& key,
+                       std::string_view& message);
     // The countdown component on the player, or null.
     MyCountDown* CountDown() const;
     // The in-run music, held by the countdown on the player; null without one.

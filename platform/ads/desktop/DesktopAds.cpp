@@ -156,6 +156,12 @@ void DesktopAds::BeginFrame() {
     }
 }
 
+const Transform* DesktopAds::VideoViewpoint() const {
+    const RewardedVideoOverlay* overlay = overlay_.Get();
+    const GameObject* flight = overlay != nullptr ? overlay->flight_.Get() : nullptr;
+    return flight != nullptr ? &flight->transform() : nullptr;
+}
+
 void DesktopAds::SetAvailable(bool available) {
     if (available_ == available) {
         return;

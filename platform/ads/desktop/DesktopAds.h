@@ -60,6 +60,8 @@ public:
     void ShowRewardedVideo() override;
     void OnApplicationPause(bool paused) override { away_ = paused; }
     bool Away() const { return away_; }
+    // The flight's camera while the overlay plays.
+    const Transform* VideoViewpoint() const override;
 
     // Counts real time towards availability.
     void BeginFrame() override;
