@@ -372,9 +372,7 @@ void MYSpawnManager::Restart() {
     RebuildTunnel();
 }
 
-void MYSpawnManager::RebuildTunnel() {
-    lastTunnelPosition = 0.0f;
-    menuBackdrop = false;
+void MYSpawnManager::RemovePieces() {
     for (const platform::Ref<platform::GameObject>& piece : tunnelList) {
         // A piece that already removed itself reads as null and is skipped.
         if (piece) {
@@ -382,6 +380,12 @@ void MYSpawnManager::RebuildTunnel() {
         }
     }
     tunnelList.clear();
+}
+
+void MYSpawnManager::RebuildTunnel() {
+    lastTunnelPosition = 0.0f;
+    menuBackdrop = false;
+    RemovePieces();
     for (int32_t i = 0; i < kRunStartPieces; ++i) {
         LayPiece();
     }
@@ -541,6 +545,12 @@ void MYSpawnManager::MainMenu_Click() {
     SetShown(UnlockShip, false);
     SetShown(MusicMenuPanel, false);
     SetShown(HelpPanel, false);
+    // Back from a run, the menu stands over its own drifting scenery again, not over the
+    // frozen obstacle of the crash, which would run through the title and the buttons.
+    if (!menuBackdrop) {
+        RemovePieces();
+        LayBackdrop();
+    }
 }
 
 void MYSpawnManager::BackPressed() {

@@ -77,8 +77,9 @@ public:
     platform::Ref<platform::GameObject> NewBest;
     // The mode's best in the in-run display, small, under the score; written at run start.
     platform::Ref<platform::Text> BestGamePlay;
-    // True while the scenery behind the main menu is the tunnel laid (from controller start
-    // to the first run start); the camera drifts through it meanwhile.
+    // True while the scenery behind the main menu is the tunnel laid (from controller start,
+    // and from each return to the main menu, to the next run start); the camera drifts
+    // through it meanwhile.
     bool menuBackdrop = false;
     // The music and sound volume sliders of the settings panel and their "80 %" labels.
     platform::Ref<platform::Slider> MusicVolumeSlider;
@@ -207,6 +208,8 @@ private:
     // Removes the last run's pieces and lays the first ones of the new run; theme and
     // counters carry over.
     void RebuildTunnel();
+    // Removes every piece laid, of a run or of the scenery.
+    void RemovePieces();
     // Per frame: the theme counter, the theme handed to the ship, and a new piece (perhaps
     // with a power-up) when a piece behind the ship asked for one.
     void TunnelStep();
