@@ -229,8 +229,7 @@ private:
     // The in-run best label for the current mode.
     void ShowRunBest();
     // The stored best of a mode and its key; false for a mode without one.
-    static bool BestOf(int32_t mode, int32_t& best, std::string_view& key,
-                       std::string_view& message);
+    static bool BestOf(int32_t mode, int32_t& best, std::string_view& key, std::string_view& message);
     // The countdown component on the player, or null.
     MyCountDown* CountDown() const;
     // The in-run music, held by the countdown on the player; null without one.

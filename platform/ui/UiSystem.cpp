@@ -66,7 +66,8 @@ UiSystem::UiSystem(World& world, UiBackend& backend, const std::string& fontFold
     Prepare(error);
 }
 
-UiSystem::UiSystem(World& world, UiBackend& backend, FontAtlas fonts, const std::string& openError)
+UiSystem::UiSystem(World& world, UiBackend& backend, FontAtlas fonts,
+                   const std::string& openError)
     : world_(world), backend_(backend), fonts_(std::move(fonts)), previous_(gCurrent) {
     Prepare(openError);
 }
@@ -214,8 +215,8 @@ bool UiSystem::TakesDirectionKeys() const {
 
 bool UiSystem::FocusDrawn() const {
     const UiScreen* screen = shownScreen_.Get();
-    return focusShown_ && DesktopControlsShown() && screen != nullptr && screen->navigable &&
-           screen == topScreen_.Get() && IsFocusable(focus_.Get(), screen);
+    return focusShown_ && DesktopControlsShown() && screen != nullptr && screen->navigable && screen == topScreen_.Get() &&
+           IsFocusable(focus_.Get(), screen);
 }
 
 bool UiSystem::IsFocusable(const GameObject* object, const UiScreen* screen) const {
@@ -256,8 +257,7 @@ GameObject* UiSystem::StepInOrder(UiScreen& screen, int step) const {
         return FirstFocus(screen);
     }
     for (int k = 1; k <= count; ++k) {
-        const Focusable& f =
-            focusables_[static_cast<std::size_t>(((at + step * k) % count + count) % count)];
+        const Focusable& f = focusables_[static_cast<std::size_t>(((at + step * k) % count + count) % count)];
         if (f.screen == &screen && f.object) {
             return f.object.Get();
         }

@@ -7,10 +7,10 @@
 #include "platform/time/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/UiScreen.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiRect.h"
-#include "platform/ui/UiScreen.h"
 
 #include <cmath>
 #include <cstdio>
@@ -19,7 +19,7 @@
 namespace platform {
 namespace {
 
-constexpr glm::vec3 kAccent{0.0f, 0.898f, 1.0f};         // #00E5FF
+constexpr glm::vec3 kAccent{0.0f, 0.898f, 1.0f};      // #00E5FF
 constexpr glm::vec3 kButtonFill{0.063f, 0.094f, 0.157f}; // #101828
 
 GameObject* Element(GameObject& parent, const char* name, glm::vec2 anchorMin, glm::vec2 anchorMax,

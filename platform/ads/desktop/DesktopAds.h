@@ -2,8 +2,8 @@
 // The desktop's own rewarded "video": a full-screen overlay that plays about six seconds of
 // the game's attract flight (a camera gliding down the tunnel from where the game's main
 // camera stands, drawn by the engine like any frame), with a countdown, a progress bar and
-// a close control; the back action (Escape) presses it. Watched to the end it reports opened,
-// started, ended, rewarded and closed; closed early, opened and closed. It runs on real time, since
+// a close control; the back action (Escape) presses it. Watched to the end it reports opened, started,
+// ended, rewarded and closed; closed early, opened and closed. It runs on real time, since
 // the game holds its own time at 0 while a video is up; like a phone's ad service it stands
 // still while the application is away (focus lost, in the background) and plays on from
 // where it stood when the application comes back.
