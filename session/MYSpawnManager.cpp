@@ -1,5 +1,7 @@
 #include "session/MYSpawnManager.h"
 
+#include "platform/ads/Ads.h"
+
 #include "platform/audio/AudioSource.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
@@ -272,6 +274,23 @@ void MYSpawnManager::Update() {
     }
     SetNumber(CerrentScorGamePlay, currScoreInt);
     TunnelStep();
+    LayAheadOfVideo();
+}
+
+// A rewarded video that flies down the run's own track (the desktop's built-in one) would
+// run out of it within a few seconds: the ship stands still, so no piece passes behind it.
+// The track is laid ahead of the video's camera instead, one piece a frame at most, as far as
+// a run starts with ahead of the ship. These are the run's next pieces, laid early; the ship
+// meets them when the run goes on.
+void MYSpawnManager::LayAheadOfVideo() {
+    const platform::Ads* ads = platform::Ads::Current();
+    const platform::Transform* view = ads != nullptr ? ads->VideoViewpoint() : nullptr;
+    if (view == nullptr || menuBackdrop || !player->ActiveInHierarchy()) {
+        return;
+    }
+    if (lastTunnelPosition - view->Position().z < kRunStartPieces * kPieceSpacing) {
+        LayPiece();
+    }
 }
 
 void MYSpawnManager::PlayClick() {
@@ -353,9 +372,7 @@ void MYSpawnManager::Restart() {
     RebuildTunnel();
 }
 
-void MYSpawnManager::RebuildTunnel() {
-    lastTunnelPosition = 0.0f;
-    menuBackdrop = false;
+void MYSpawnManager::RemovePieces() {
     for (const platform::Ref<platform::GameObject>& piece : tunnelList) {
         // A piece that already removed itself reads as null and is skipped.
         if (piece) {
@@ -363,6 +380,12 @@ void MYSpawnManager::RebuildTunnel() {
         }
     }
     tunnelList.clear();
+}
+
+void MYSpawnManager::RebuildTunnel() {
+    lastTunnelPosition = 0.0f;
+    menuBackdrop = false;
+    RemovePieces();
     for (int32_t i = 0; i < kRunStartPieces; ++i) {
         LayPiece();
     }
@@ -522,6 +545,12 @@ void MYSpawnManager::MainMenu_Click() {
     SetShown(UnlockShip, false);
     SetShown(MusicMenuPanel, false);
     SetShown(HelpPanel, false);
+    // Back from a run, the menu stands over its own drifting scenery again, not over the
+    // frozen obstacle of the crash, which would run through the title and the buttons.
+    if (!menuBackdrop) {
+        RemovePieces();
+        LayBackdrop();
+    }
 }
 
 void MYSpawnManager::BackPressed() {

@@ -77,8 +77,9 @@ public:
     platform::Ref<platform::GameObject> NewBest;
     // The mode's best in the in-run display, small, under the score; written at run start.
     platform::Ref<platform::Text> BestGamePlay;
-    // True while the scenery behind the main menu is the tunnel laid (from controller start
-    // to the first run start); the camera drifts through it meanwhile.
+    // True while the scenery behind the main menu is the tunnel laid (from controller start,
+    // and from each return to the main menu, to the next run start); the camera drifts
+    // through it meanwhile.
     bool menuBackdrop = false;
     // The music and sound volume sliders of the settings panel and their "80 %" labels.
     platform::Ref<platform::Slider> MusicVolumeSlider;
@@ -207,11 +208,15 @@ private:
     // Removes the last run's pieces and lays the first ones of the new run; theme and
     // counters carry over.
     void RebuildTunnel();
+    // Removes every piece laid, of a run or of the scenery.
+    void RemovePieces();
     // Per frame: the theme counter, the theme handed to the ship, and a new piece (perhaps
     // with a power-up) when a piece behind the ship asked for one.
     void TunnelStep();
     // Lays the next piece at lastTunnelPosition and moves that on by the spacing.
     void LayPiece();
+    // Keeps the track laid ahead of a rewarded video's flight.
+    void LayAheadOfVideo();
     // Drops a slow-down power-up at one of seven points of the piece laid at `z`.
     void DropPowerUp(float z);
     // Reads a stored volume (0 to 100, default 100), shows it on its slider and label and

@@ -31,11 +31,25 @@ void MyCountDown::Start() {
 
 void MyCountDown::ReStart() {
     countDown = true;
+    readyGoPlayed_ = false;
     if (MYSpawnManager::sfx && shipStart) {
         shipStart->Play();
     }
     if (platform::AudioSource* menu = MenuMusic()) {
         menu->Stop();
+    }
+}
+
+// The ready/go sound is meant to be heard from its beginning as the 2.5 .. 3.7 s window
+// ends. Restarting it on every frame of the window got there with an audible stutter; it
+// starts once instead, on the first frame past the window, with the ready panel.
+void MyCountDown::PlayReadyGoOnce() {
+    if (readyGoPlayed_) {
+        return;
+    }
+    readyGoPlayed_ = true;
+    if (MYSpawnManager::sfx && ReadyGoMusic) {
+        ReadyGoMusic->PlayFromStart();
     }
 }
 
@@ -52,13 +66,9 @@ void MyCountDown::Update() {
     } else if (t >= kGoAt) {
         BringIn("GoMenu");
     } else if (t >= kReadyAt) {
+        PlayReadyGoOnce();
         BringIn("ReadyMenu");
     } else if (t >= kHintEnd) {
-        // Repeated every frame of the window, so the sound is heard from its beginning as
-        // of the window's last frame.
-        if (MYSpawnManager::sfx && ReadyGoMusic) {
-            ReadyGoMusic->PlayFromStart();
-        }
         if (platform::AudioSource* menu = MenuMusic()) {
             menu->Stop();
         }

@@ -63,6 +63,9 @@ private:
     void BringIn(const char* panel);
     // The last frame of the countdown.
     void Finish();
+    // The ready/go sound, once per countdown.
+    void PlayReadyGoOnce();
 
     float startTimer = 0.0f;
+    bool readyGoPlayed_ = false;
 };

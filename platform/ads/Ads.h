@@ -16,6 +16,8 @@
 
 namespace platform {
 
+class Transform;
+
 // Where a reward came from: its name and amount as the service reports them.
 struct AdPlacement {
     std::string placementName;
@@ -63,6 +65,10 @@ public:
     virtual void ShowRewardedVideo() = 0;
     // The application lost (true) or regained focus.
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // Where a video that flies through the game's own world looks from while it plays (the
+    // desktop's built-in video), so that the game keeps that world laid ahead of it as it
+    // does ahead of the ship; null when no such video is up.
+    virtual const Transform* VideoViewpoint() const { return nullptr; }
 
     // The service the game uses; null when there is none.
     static Ads* Current();

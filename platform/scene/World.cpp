@@ -530,6 +530,7 @@ bool World::LoadSceneNow(std::string_view name, std::string& error) {
 }
 
 void World::ApplicationPause(bool paused) {
+    applicationPaused_ = paused;
     const size_t count = components_.size();
     for (size_t i = 0; i < count; ++i) {
         Component* c = components_[i];

@@ -116,7 +116,11 @@ public:
     // Why the last scene load asked by LoadScene failed; empty while none has.
     const std::string& SceneError() const { return sceneError_; }
 
+    // Tells every live component that the application left the front (true: focus lost,
+    // sent to the background) or came back; the last word is kept for components that come
+    // up while the application is away.
     void ApplicationPause(bool paused);
+    bool ApplicationPaused() const { return applicationPaused_; }
     void ApplicationQuit();
     // The game asks to end (the Quit control): the app finishes the frame, then closes the
     // normal way, through ApplicationQuit. Nothing stops before the app looks.
@@ -162,6 +166,7 @@ private:
 
     World* previous_;
     bool quitRequested_ = false;
+    bool applicationPaused_ = false;
     Clock clock_;
     RoutineScheduler routines_;
     std::vector<EngineSystem*> systems_;

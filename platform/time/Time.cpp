@@ -39,7 +39,7 @@ Clock* Clock::Current() {
 int Clock::BeginFrame(float realSeconds) {
     const float capped = std::clamp(realSeconds, 0.0f, kMaxFrameTime);
     unscaledDeltaTime_ = capped;
-    deltaTime_ = std::min(capped * timeScale_, kMaxFrameTime);
+    deltaTime_ = holds_ > 0 ? 0.0f : std::min(capped * timeScale_, kMaxFrameTime);
     realTime_ += capped;
     gameTime_ += deltaTime_;
     ++frameCount_;

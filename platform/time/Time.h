@@ -36,6 +36,14 @@ public:
     // A scale that is not a finite number from 0 to kMaxTimeScale is refused with a warning
     // and the old scale kept.
     void SetTimeScale(float scale);
+    // Holds game time while the application is away (a screen whose countdown must not run
+    // behind the player's back): from the next frame on, frames count no scaled time, no fixed
+    // steps and no waits, as at time scale 0, while the time scale itself is left alone, so
+    // whatever set it (pause, video, poster) finds it as it was. Holds nest; each Hold needs
+    // one Release.
+    void Hold() { ++holds_; }
+    void Release() { holds_ = holds_ > 0 ? holds_ - 1 : 0; }
+    bool Held() const { return holds_ > 0; }
     float DeltaTime() const { return inFixedStep_ ? kFixedStep : deltaTime_; }
     float UnscaledDeltaTime() const { return unscaledDeltaTime_; }
     // Scaled seconds since the world started; what waits and delayed calls count.
@@ -56,6 +64,7 @@ private:
     double realTime_ = 0.0;
     double accumulator_ = 0.0;
     int64_t frameCount_ = 0;
+    int holds_ = 0;
     bool inFixedStep_ = false;
     bool detached_ = false;
 };

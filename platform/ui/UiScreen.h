@@ -11,12 +11,20 @@
 //               does nothing on this screen (the continue offer: a stray key must not throw
 //               away a continue). A control that is hidden or not interactable is not
 //               pressed either (a mandatory update dialog hides its cancel control).
+//   phoneBack   on a build without desktop controls (a phone, --phone): the screen the back
+//               action brings up in place of pressing `back` (the main menu's "Leave
+//               Skyreach?" dialog, as a phone has no Quit control); empty: `back` as above.
 //   first       the control that takes the focus when the screen comes up; empty: the first
 //               focusable control drawn.
 //   navigable   whether arrow keys, Tab and the d-pad move a focus over this screen's
 //               controls. Off for the in-run display, where the same keys steer.
 //   focusLost   the control pressed when the application loses the focus while this screen
 //               is on top (the pause control of a run); empty: nothing.
+//   holdWhileAway whether the game's time stands still while the application is away (focus
+//               lost, sent to the background) and this screen is up, on top or not: the
+//               continue offer's bar and the resume countdown must not run out behind the
+//               player's back. Time goes on from where it stood when the application comes
+//               back or the screen goes.
 //
 // A screen remembers its focus while it stays up under another one (settings over the main
 // menu) and forgets it when its object is switched off, so a panel opened again starts at
@@ -31,18 +39,26 @@ namespace platform {
 class UiScreen : public Component {
 public:
     Ref<GameObject> back;
+    Ref<GameObject> phoneBack;
     Ref<GameObject> first;
     bool navigable = true;
     Ref<GameObject> focusLost;
+    bool holdWhileAway = false;
 
     static void Describe(TypeBuilder<UiScreen>& t);
 
-    // Presses `focusLost` when this is the screen on top.
+    // Presses `focusLost` when this is the screen on top; holds or releases the game's time.
     void OnApplicationPause(bool paused) override;
-    void OnDisable() override { remembered = nullptr; }
+    // A screen that comes up while the application is away holds the time at once.
+    void OnEnable() override;
+    void OnDisable() override;
 
     // The control focused when the screen was last on top; kept by the UI system.
     Ref<GameObject> remembered;
+
+private:
+    void HoldTime(bool hold);
+    bool holding_ = false;
 };
 
 // Whether this run shows what only a desktop has: the Quit control and the keyboard focus

@@ -311,7 +311,10 @@ void UiSystem::ProcessNavigation() {
         return;
     }
     if (nav.back) {
-        if (GameObject* control = screen->back.Get()) {
+        if (GameObject* dialog = screen->phoneBack.Get();
+            dialog != nullptr && !DesktopControlsShown()) {
+            dialog->SetActive(true);
+        } else if (GameObject* control = screen->back.Get()) {
             Press(*control);
         }
         return;

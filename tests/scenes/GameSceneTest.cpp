@@ -37,6 +37,7 @@ TEST_F(GameSceneTest, EveryControlIsWiredAndThumbSized) {
     }
     Object("PausePanel").SetActive(true);
     Object("QuitConfirm").SetActive(true);
+    Object("LeaveConfirm").SetActive(true);
     Object("ContinueOffer").SetActive(true);
     for (const char* dialog : {"videoNotAvailable", "rateUsObject", "marketingCanvas",
                                "updateVersionInfo"}) {

@@ -117,12 +117,12 @@ TEST_F(JoystickFramingTest, ClearOfTheContinueCardAtEightHundredBySixHundred) {
         const platform::UiBox card =
             runtime_->World().Find("OfferCard")->GetComponent<platform::UiRect>()->ScreenRect();
         ASSERT_GT(card.Size().x, 0.0f);
+        // The ring's square and the card share no pixel: beside it or under it.
         const Ring ring = DrawnRing();
-        if (left) {
-            EXPECT_LT(ring.centre.x + ring.radius, card.min.x);
-        } else {
-            EXPECT_GT(ring.centre.x - ring.radius, card.max.x);
-        }
+        const platform::UiBox square{ring.centre - glm::vec2(ring.radius),
+                                     ring.centre + glm::vec2(ring.radius)};
+        const platform::UiBox common = platform::Intersect(square, card);
+        EXPECT_TRUE(common.max.x <= common.min.x || common.max.y <= common.min.y) << left;
     }
     MYSpawnManager::controllerLeft = false;
 }

@@ -7,6 +7,7 @@
 #include "app/InputCommands.h"
 #include "app/ScriptDriver.h"
 #include "platform/input/Input.h"
+#include "platform/ui/UiImage.h"
 #include "platform/ui/UiScreen.h"
 #include "platform/ui/UiSystem.h"
 
@@ -32,6 +33,12 @@ protected:
         StartSurvival();
         runtime_->RunFrames(kFirstCountdownFrames + 30);
         ASSERT_FALSE(Countdown().countDown);
+    }
+    void PhoneBack() {
+        runtime_->Scripted()->Key(platform::Key::Back, true);
+        runtime_->RunFrames(1);
+        runtime_->Scripted()->Key(platform::Key::Back, false);
+        runtime_->RunFrames(2);
     }
     glm::vec3 Ship() { return Object("Player").transform().Position(); }
     // Pixels of the on-screen joystick, pushed `dx` of its radius to the side.
@@ -117,25 +124,57 @@ TEST_F(PhoneScenarioTest, ASecondFingerIsIgnoredWithMultiTouchOff) {
     Drive("finger up 1 " + JoystickPoint(0.9f));
 }
 
-// --phone: the main menu has no Quit control and no keyboard focus outline; the back action
-// on the main menu (which presses Quit on a desktop) does nothing.
-TEST_F(PhoneScenarioTest, AsThePhoneBuildThereIsNoQuitAndNoFocusOutline) {
+// --phone: the main menu has no Quit control and no keyboard focus outline. The phone's back
+// button there asks "Leave Skyreach?": Stay (or Back again) keeps the game, Leave ends it.
+TEST_F(PhoneScenarioTest, AsThePhoneBuildBackOnTheMainMenuAsksBeforeLeaving) {
     Launch(false, kWidth, kHeight, [](RuntimeOptions& o) { o.phone = true; });
     runtime_->RunFrames(2);
     EXPECT_FALSE(Active("QuitButton"));
     ASSERT_NE(platform::UiSystem::Current(), nullptr);
     EXPECT_FALSE(platform::UiSystem::Current()->FocusDrawn());
-    runtime_->Scripted()->Key(platform::Key::Back, true);
-    runtime_->RunFrames(1);
-    runtime_->Scripted()->Key(platform::Key::Back, false);
-    runtime_->RunFrames(2);
+    PhoneBack();
     EXPECT_FALSE(Active("QuitConfirm"));
+    ASSERT_TRUE(Active("LeaveConfirm"));
+    EXPECT_EQ(Label("LeaveTitle"), "Leave Skyreach?");
+    Tap("StayButton");
+    EXPECT_FALSE(Active("LeaveConfirm"));
+    EXPECT_TRUE(Active("MainMenuPanel"));
+    PhoneBack();
+    ASSERT_TRUE(Active("LeaveConfirm"));
+    PhoneBack();
+    EXPECT_FALSE(Active("LeaveConfirm")) << "back on the dialog is Stay";
     EXPECT_FALSE(runtime_->World().QuitRequested());
-    // On a desktop build the next launch without --phone has them again.
+    PhoneBack();
+    Tap("LeaveButton");
+    EXPECT_TRUE(runtime_->World().QuitRequested());
+    // On a desktop build the next launch without --phone has its Quit control and dialog.
     if (platform::build::kDesktop) {
         Launch();
         EXPECT_TRUE(Active("QuitButton"));
+        PhoneBack();
+        EXPECT_TRUE(Active("QuitConfirm"));
+        EXPECT_FALSE(Active("LeaveConfirm"));
     }
+}
+
+// The back button on the continue offer does nothing: the bar goes on, the offer stays, and
+// the run's continue is not thrown away by a stray press.
+TEST_F(PhoneScenarioTest, BackOnTheContinueOfferLeavesItCounting) {
+    Launch(false, kWidth, kHeight, [](RuntimeOptions& o) { o.phone = true; });
+    StartSurvival();
+    for (int i = 0; i < 60 * 120 && !Active("ContinueOffer"); ++i) {
+        runtime_->RunFrames(1);
+    }
+    ASSERT_TRUE(Active("ContinueOffer"));
+    const platform::UiImage* ring = Object("OfferRing").GetComponent<platform::UiImage>();
+    const float before = ring->FillAmount();
+    PhoneBack();
+    runtime_->RunFrames(30);
+    EXPECT_TRUE(Active("ContinueOffer"));
+    EXPECT_FALSE(Active("LeaveConfirm"));
+    EXPECT_FALSE(Active("PausePanel"));
+    EXPECT_NE(MYSpawnManager::currMenuMode, 2);
+    EXPECT_LT(ring->FillAmount(), before);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // The continue offer in the real Game scene with the game's own built-in video: a crash, the
 // video watched to the end, the run flying on and ending at the next crash; and the video
-// closed early, by its control or by Escape, ending the run at once.
+// closed early, by its control or by Escape, ending the run at once; the track laid ahead of
+// the video's flight.
 
 #include "platform/ads/desktop/DesktopAds.h"
 #include "promo/PromoFixture.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -26,6 +29,17 @@ protected:
         return static_cast<platform::DesktopAds*>(platform::Ads::Current())->Playing();
     }
     float ShipZ() { return Object("Player").transform().Position().z; }
+    // Where the laid track ends: the far end of the farthest piece of the run.
+    float TrackEnd() {
+        float end = -1e9f;
+        for (const auto& piece : Object("GamePlay").GetComponent<MYSpawnManager>()->tunnelList) {
+            if (piece) {
+                end =
+                    std::max(end, piece->transform().Position().z + MYSpawnManager::kPieceSpacing);
+            }
+        }
+        return end;
+    }
 };
 
 TEST_F(RewardedContinue, WatchedToTheEndTheRunFliesOnUntilTheNextCrash) {
@@ -78,6 +92,28 @@ TEST_F(RewardedContinue, EscapeClosesTheVideoEarly) {
     EXPECT_EQ(Video(), nullptr);
     EXPECT_EQ(MYSpawnManager::currMenuMode, 2);
     EXPECT_EQ(GameOvers(), 1);
+}
+
+// The video flies its camera six seconds down the track from where the run stopped; the
+// track is laid ahead of that camera as a run lays it ahead of the ship, so its last second
+// still looks down a tunnel, not into the empty dark.
+TEST_F(RewardedContinue, TheTrackStillFillsTheViewInTheVideosLastSecond) {
+    // At 90 % fog the far end of the view; nearer than that an end of the track shows.
+    constexpr float kViewDepth = 190.0f;
+    const platform::GameObject& flight = Object("RewardedVideo Flight");
+    float shortest = 1e9f;
+    while (Video() != nullptr &&
+           Video()->Elapsed() < platform::RewardedVideoOverlay::kSeconds - 0.05f) {
+        Frames(1);
+        shortest = std::min(shortest, TrackEnd() - flight.transform().Position().z);
+    }
+    ASSERT_NE(Video(), nullptr);
+    EXPECT_GE(shortest, kViewDepth);
+    // The run goes on over the same track once the countdown is over.
+    Frames(6 * 60);
+    EXPECT_EQ(Video(), nullptr);
+    EXPECT_EQ(GameOvers(), 0);
+    EXPECT_FALSE(Active("ResumeTimer"));
 }
 
 } // namespace

@@ -22,10 +22,13 @@ protected:
         float goAt = -1.0f;
         float hintAt = -1.0f;
         float endAt = -1.0f;
+        std::vector<float> readyGoPlays; // when the ready/go sound was started
     };
+    // The sounds stay recorded for the test to take.
     Timeline RunAndWatch() {
         Timeline line;
         const double start = world->GetClock().GameTime();
+        size_t seen = audio.Recorded().size();
         for (int i = 0; i < 600 && line.endAt < 0.0f; ++i) {
             world->Frame(kFrame);
             const float t = static_cast<float>(world->GetClock().GameTime() - start);
@@ -40,6 +43,12 @@ protected:
             }
             if (!Countdown().countDown) {
                 line.endAt = t;
+            }
+            const std::vector<std::string>& sounds = audio.Recorded();
+            for (; seen < sounds.size(); ++seen) {
+                if (sounds[seen] == "play ready_go") {
+                    line.readyGoPlays.push_back(t);
+                }
             }
         }
         return line;
@@ -98,19 +107,19 @@ TEST_F(CountdownTest, TheSoundsFollowTheSwitches) {
         Build();
         TakeSounds();
         Controller().Restart();
-        RunAndWatch();
+        const Timeline line = RunAndWatch();
         int shipStarts = 0;
-        int readyGos = 0;
         for (const std::string& s : TakeSounds()) {
             shipStarts += s == "play ship_start" ? 1 : 0;
-            readyGos += s == "play ready_go" ? 1 : 0;
         }
         EXPECT_EQ(shipStarts, c.shipStart ? 1 : 0) << c.music << c.sfx;
-        // Restarted every frame of 2.5 .. 3.7 s: about 72 frames.
+        // Played once, at the end of the 2.5 .. 3.7 s window with the ready panel, not
+        // restarted on each of its frames (an audible stutter).
         if (c.readyGo) {
-            EXPECT_NEAR(readyGos, 72, 2) << c.music << c.sfx;
+            ASSERT_EQ(line.readyGoPlays.size(), 1u) << c.music << c.sfx;
+            EXPECT_NEAR(line.readyGoPlays[0], line.readyAt, 0.5f * kFrame) << c.music << c.sfx;
         } else {
-            EXPECT_EQ(readyGos, 0) << c.music << c.sfx;
+            EXPECT_EQ(line.readyGoPlays.size(), 0u) << c.music << c.sfx;
         }
         EXPECT_EQ(Sound("Game").isPlaying(), c.gameMusic) << c.music << c.sfx;
         EXPECT_FALSE(Sound("Menu").isPlaying()) << "the menu music stops regardless";

@@ -91,12 +91,12 @@ void RewardedVideoOverlay::Describe(TypeBuilder<RewardedVideoOverlay>& t) {
 }
 
 void RewardedVideoOverlay::Update() {
-    elapsed_ += Time::unscaledDeltaTime();
+    const float dt = service_ != nullptr && service_->Away() ? 0.0f : Time::unscaledDeltaTime();
+    elapsed_ += dt;
     const float left = std::max(0.0f, kSeconds - elapsed_);
     if (GameObject* flight = flight_.Get()) {
         // Forward down the course, easing to its middle line (the world's z axis, along which
         // the game lays its track) within the first second or so.
-        const float dt = Time::unscaledDeltaTime();
         glm::vec3 p = flight->transform().Position();
         const float ease = 1.0f - std::exp(-3.0f * dt);
         p.x -= p.x * ease;
@@ -154,6 +154,12 @@ void DesktopAds::BeginFrame() {
         untilAvailable_ = -1.0f;
         SetAvailable(true);
     }
+}
+
+const Transform* DesktopAds::VideoViewpoint() const {
+    const RewardedVideoOverlay* overlay = overlay_.Get();
+    const GameObject* flight = overlay != nullptr ? overlay->flight_.Get() : nullptr;
+    return flight != nullptr ? &flight->transform() : nullptr;
 }
 
 void DesktopAds::SetAvailable(bool available) {

@@ -4,7 +4,9 @@
 // camera stands, drawn by the engine like any frame), with a countdown, a progress bar and
 // a close control; the back action (Escape) presses it. Watched to the end it reports opened, started,
 // ended, rewarded and closed; closed early, opened and closed. It runs on real time, since
-// the game holds its own time at 0 while a video is up.
+// the game holds its own time at 0 while a video is up; like a phone's ad service it stands
+// still while the application is away (focus lost, in the background) and plays on from
+// where it stood when the application comes back.
 //
 // Availability turns true a moment after Init and again a moment after each video. The
 // advertiser identifier is a random one made on first use and kept in the settings store.
@@ -56,6 +58,10 @@ public:
     void Init(std::string_view appKey) override;
     bool IsRewardedVideoAvailable() const override { return available_; }
     void ShowRewardedVideo() override;
+    void OnApplicationPause(bool paused) override { away_ = paused; }
+    bool Away() const { return away_; }
+    // The flight's camera while the overlay plays.
+    const Transform* VideoViewpoint() const override;
 
     // Counts real time towards availability.
     void BeginFrame() override;
@@ -76,6 +82,7 @@ private:
     Ref<RewardedVideoOverlay> overlay_;
     bool initialised_ = false;
     bool available_ = false;
+    bool away_ = false;
     float untilAvailable_ = -1.0f; // < 0: not counting
 };
 

@@ -181,11 +181,11 @@ Rgb Wall(const platform::Image& image) {
     return Mean(image, 20, 30, 40);
 }
 
-// The middle of the card's title, "Continue?" in white (the card is 600 x 470 units of the
-// 1024 x 768 reference scaled by height and centred; the title sits 180 units above its
-// centre).
+// The middle of the card's title, "Continue?" in white (the card is a 940 x 184 unit band of
+// the 1024 x 768 reference, scaled by height, 180 units under the top; the title sits 42
+// units left of and 42 above its centre).
 Rgb CardTitle(const platform::Image& image) {
-    return Mean(image, 625, 178, 30);
+    return Mean(image, 592, 208, 16);
 }
 
 TEST_F(FlightFeelPixelTest, CrashFlashesAndTheCardFadesIn) {

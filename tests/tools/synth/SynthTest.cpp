@@ -346,9 +346,8 @@ TEST_F(SynthSounds, MusicStaysInAMinorKey) {
     }
 }
 
-// The countdown restarts the ready/go sound every frame for 1.2 s and lets it play from the
-// last restart, with the ready panel; the go panel shows 1.3 s later. So the clip opens with
-// silence longer than a frame (restarts unheard), beeps twice, then once higher at 1.3 s.
+// The countdown starts the ready/go sound once, with the ready panel; the go panel shows
+// 1.3 s later. So the clip opens with a short silence, beeps twice, then once higher at 1.3 s.
 TEST_F(SynthSounds, ReadyGoBeepsTwiceThenHigherOnTheGoPanel) {
     const Rendered& r = Get("ready_go");
     ASSERT_EQ(r.info.channels, 1);
