@@ -144,6 +144,49 @@ TEST_F(SocialScenarioTest, ShareUnlockMineAShipARunAndTheServiceScreens) {
     EXPECT_TRUE(Active("AchievementsButton"));
 }
 
+// Every label the shop shows, in drawing order.
+std::vector<std::string> ShopWords(platform::GameObject& shop) {
+    std::vector<platform::Text*> texts;
+    shop.GetComponentsInChildren<platform::Text>(texts);
+    std::vector<std::string> words;
+    for (const platform::Text* t : texts) {
+        if (t->gameObject().ActiveInHierarchy() && !t->text.empty()) {
+            words.push_back(t->text);
+        }
+    }
+    return words;
+}
+
+// No run earns points, so the shop prices nothing: a locked ship says how it is unlocked,
+// and a tap on it opens the share prompt of the shop's own share control.
+TEST_F(SocialScenarioTest, LockedShipsOfferTheShareAndNoPrice) {
+    LaunchWith(false);
+    Tap("ShopButton");
+    const auto words = ShopWords(Object("UnlockShip"));
+    EXPECT_EQ(std::count(words.begin(), words.end(), "Share to unlock"), 7);
+    for (const std::string& w : words) {
+        EXPECT_EQ(w.find("points"), std::string::npos) << w;
+        EXPECT_NE(w, "Free");
+    }
+    Tap("Item3");
+    EXPECT_TRUE(Drawn("FBShipCanvas")) << "the locked ship opens the ship share prompt";
+    EXPECT_EQ(Stored("currentlySelectedIndex"), 0) << "the share gate still holds";
+    EXPECT_TRUE(Active("Right0"));
+    Tap("ShareShipButton");
+    Tap("ShareSheetShare");
+    ASSERT_EQ(Stored("fbshare"), 2);
+    runtime_->RunFrames(1);
+
+    EXPECT_TRUE(ShopWords(Object("UnlockShip")) ==
+                (std::vector<std::string>{"Ship shop", "Dart", "Twin", "Manta", "Needle", "Orb",
+                                          "Hammer", "Raven", "Comet", "Back"}))
+        << "after the unlock: no lock, no price, no share control";
+    Tap("Item3");
+    EXPECT_FALSE(Active("FBCanvas2"));
+    EXPECT_EQ(Stored("currentlySelectedIndex"), 3);
+    EXPECT_TRUE(Active("Right3"));
+}
+
 TEST_F(SocialScenarioTest, SignedOutTheBoardsSignInAndShowNothing) {
     LaunchWith(false, true);
     Seconds(1.2f);
