@@ -49,8 +49,7 @@ protected:
     }
     int Stored(const char* key) { return runtime_->Settings().GetInt(key); }
     std::string ShareAddress() const {
-        return std::string(platform::build::kShareWebUrl) +
-               platform::PercentEncode(platform::build::kStorePageUrl);
+        return std::string(platform::build::kShareWebUrl) + platform::PercentEncode(kTestStorePage);
     }
 
     std::vector<std::string> opened;
@@ -68,7 +67,7 @@ TEST_F(SocialScenarioTest, ShareUnlockMineAShipARunAndTheServiceScreens) {
     Tap("ShareFBButton");
     ASSERT_TRUE(Drawn("ShareSheetCanvas"));
     EXPECT_EQ(Label("ShareSheetTitle"), "Skyreach! Love this game!");
-    EXPECT_EQ(Label("ShareSheetText"), platform::build::kStorePageUrl);
+    EXPECT_EQ(Label("ShareSheetText"), kTestStorePage);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "cache" / "shared img.png"));
     Tap("ShareSheetShare");
     EXPECT_EQ(opened, std::vector<std::string>{ShareAddress()});
@@ -286,13 +285,40 @@ TEST_F(SocialScenarioTest, CancelOrBackOnTheShareSheetUnlocksNothing) {
     EXPECT_TRUE(opened.empty());
 }
 
+// A build without store pages shows no control that would open one, and the shared text has
+// no store line; the share unlocks all the same.
+TEST_F(SocialScenarioTest, WithoutStorePagesNothingOffersThem) {
+    struct Case {
+        const char* store;
+        const char* developer;
+    };
+    for (const Case c : {Case{"", ""}, Case{kTestStorePage, ""}, Case{"", kTestDeveloperPage}}) {
+        SCOPED_TRACE(std::string("store \"") + c.store + "\" developer \"" + c.developer + "\"");
+        Launch(false, kWidth, kHeight, [&](RuntimeOptions& options) {
+            options.storePage = c.store;
+            options.developerPage = c.developer;
+        });
+        runtime_->RunFrames(1);
+        EXPECT_EQ(Active("RateUsButton"), *c.store != '\0');
+        EXPECT_EQ(Active("MoreGamesButton"), *c.developer != '\0');
+    }
+    Tap("PlayButton");
+    Tap("MineButton");
+    Tap("ShareFBButton");
+    ASSERT_TRUE(Drawn("ShareSheetCanvas"));
+    EXPECT_EQ(Label("ShareSheetText"), "");
+    Tap("ShareSheetShare");
+    EXPECT_EQ(Stored("fbshare"), 2);
+    EXPECT_EQ(opened, std::vector<std::string>{platform::build::kShareWebUrl})
+        << "the web share address with no link after it";
+}
+
 // Rate us opens the store page; More games goes through the ads controller to the maker's page.
 TEST_F(SocialScenarioTest, StoreControlsOpenTheirPages) {
     LaunchWith(false);
     Tap("RateUsButton");
     Tap("MoreGamesButton");
-    EXPECT_EQ(opened, (std::vector<std::string>{platform::build::kStorePageUrl,
-                                                platform::build::kDeveloperPageUrl}));
+    EXPECT_EQ(opened, (std::vector<std::string>{kTestStorePage, kTestDeveloperPage}));
     EXPECT_FALSE(log.Contains("no ads controller"));
 }
 
