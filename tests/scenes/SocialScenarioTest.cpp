@@ -221,8 +221,9 @@ TEST_F(SocialScenarioTest, ANewBestIsPostedThroughGamePlayGlobalAnEqualOneIsNot)
     platform::GameServices::SetCurrent(desktop);
 }
 
-// Every report is kept in the settings file: a relaunch lists them, best first.
-TEST_F(SocialScenarioTest, TheBoardsListWhatWasReportedAfterARelaunch) {
+// The boards keep the player's bests: 60 after 90 is no new best. A relaunch lists them
+// from the settings file, the best first.
+TEST_F(SocialScenarioTest, TheBoardsListTheBestsAfterARelaunch) {
     LaunchWith(true);
     Seconds(1.2f);
     for (const int score : {30, 90, 60}) {
@@ -232,12 +233,34 @@ TEST_F(SocialScenarioTest, TheBoardsListWhatWasReportedAfterARelaunch) {
     Seconds(1.2f);
     Tap("LeaderboardsButton");
     ASSERT_TRUE(Drawn("GameServicesCanvas"));
+    EXPECT_EQ(Label("ServicesTitle"), "Your best scores");
     EXPECT_EQ(Label("BoardTitle1"), "Pro");
     const std::string list = Label("BoardList1");
     EXPECT_EQ(list.rfind("1.  90   ", 0), 0u) << list;
-    EXPECT_NE(list.find("\n2.  60   "), std::string::npos) << list;
-    EXPECT_NE(list.find("\n3.  30   "), std::string::npos) << list;
+    EXPECT_NE(list.find("\n2.  30   "), std::string::npos) << list;
+    EXPECT_EQ(list.find("60"), std::string::npos) << list;
     EXPECT_EQ(Label("BoardList0"), "No scores reported yet");
+}
+
+// Each opening of the boards posts the stored bests again, as a phone client must; the board
+// still lists one run's 42 once.
+TEST_F(SocialScenarioTest, VisitingTheBoardsAgainRepeatsNoScore) {
+    LaunchWith(true);
+    Seconds(1.2f);
+    StartSurvival();
+    MYSpawnManager::currScoreInt = 42;
+    Spawn().SetHighScores();
+    Tap("GameOverMenuButton");
+    for (int visit = 1; visit <= 3; ++visit) {
+        Tap("LeaderboardsButton");
+        ASSERT_TRUE(Drawn("GameServicesCanvas"));
+        Tap("ServicesBackButton");
+    }
+    Tap("LeaderboardsButton");
+    EXPECT_EQ(Label("BoardTitle0"), "Survival");
+    const std::string list = Label("BoardList0");
+    EXPECT_EQ(list.rfind("1.  42   ", 0), 0u) << list;
+    EXPECT_EQ(list.find('\n'), std::string::npos) << "one row: " << list;
 }
 
 TEST_F(SocialScenarioTest, WithoutTheShareAppTheDialogAsksForIt) {
