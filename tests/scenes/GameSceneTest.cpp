@@ -39,7 +39,7 @@ TEST_F(GameSceneTest, EveryControlIsWiredAndThumbSized) {
     Object("QuitConfirm").SetActive(true);
     Object("ContinueOffer").SetActive(true);
     for (const char* dialog : {"videoNotAvailable", "rateUsObject", "marketingCanvas",
-                               "updateVersionInfo"}) {
+                               "updateVersionInfo", "ServicesNotice"}) {
         Object(dialog).SetActive(true);
     }
     Object("ShareFBCanvas").GetComponent<platform::Canvas>()->Show();

@@ -48,6 +48,12 @@ protected:
         runtime_->RunFrames(2);
     }
     int Stored(const char* key) { return runtime_->Settings().GetInt(key); }
+    long Logged(std::string_view text) const {
+        const auto lines = log.Lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const platform::LogCapture::Line& l) {
+            return l.text.find(text) != std::string::npos;
+        });
+    }
     std::string ShareAddress() const {
         return std::string(platform::build::kShareWebUrl) + platform::PercentEncode(kTestStorePage);
     }
@@ -186,15 +192,28 @@ TEST_F(SocialScenarioTest, LockedShipsOfferTheShareAndNoPrice) {
     EXPECT_TRUE(Active("Right3"));
 }
 
-TEST_F(SocialScenarioTest, SignedOutTheBoardsSignInAndShowNothing) {
+// Offline, neither screen can open: each press tries to sign in again and says why nothing
+// opened, and the notice's OK (or the back key) closes it.
+TEST_F(SocialScenarioTest, SignedOutTheScreensSayTheServicesAreNotAvailable) {
     LaunchWith(false, true);
     Seconds(1.2f);
-    EXPECT_TRUE(log.Contains("Player Not Connected"));
+    EXPECT_EQ(Logged("Player Not Connected"), 1);
+    for (const char* control : {"LeaderboardsButton", "AchievementsButton"}) {
+        SCOPED_TRACE(control);
+        const int attempts = Logged("Player Not Connected");
+        Tap(control);
+        EXPECT_FALSE(Drawn("GameServicesCanvas"));
+        ASSERT_TRUE(Active("ServicesNotice"));
+        EXPECT_EQ(Label("ServicesNoticeTitle"), "Game services are not available");
+        Seconds(1.2f);
+        EXPECT_EQ(Logged("Player Not Connected"), attempts + 1) << "sign-in is tried again";
+        Tap("ServicesNoticeButton");
+        EXPECT_FALSE(Active("ServicesNotice"));
+    }
     Tap("LeaderboardsButton");
-    Seconds(1.2f);
-    EXPECT_FALSE(Drawn("GameServicesCanvas"));
-    Tap("AchievementsButton");
-    EXPECT_FALSE(Drawn("GameServicesCanvas"));
+    Back();
+    EXPECT_FALSE(Active("ServicesNotice"));
+    EXPECT_EQ(PanelsShown(), std::vector<std::string>{"MainMenuPanel"});
 }
 
 // Only a strictly better score is a new best and goes to the board.
