@@ -1,7 +1,10 @@
 // What the screens around a run show in the real scene: the tunnel behind the main menu
 // from the first launch, and the words of the first-run hint.
 
+#include "platform/device/Calendar.h"
+#include "platform/device/Device.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/UiScreen.h"
 #include "scenes/GameSceneFixture.h"
 #include "ship/MYMyCamera.h"
 #include "tunnel/MYTunnel.h"
@@ -72,6 +75,39 @@ TEST_F(MenuScreensTest, TheFirstRunsHintSaysWhatToDoUnderTheKnob) {
     EXPECT_LT(words.max.x, static_cast<float>(kWidth));
     runtime_->RunFrames(kFirstCountdownFrames);
     EXPECT_FALSE(Active("HintWords"));
+}
+
+} // namespace
+
+namespace {
+
+// Help's "Save a screenshot" puts a dated PNG in the pictures folder and says where; a second
+// one in the same second keeps the first. The share capture's "image" is not touched.
+TEST_F(MenuScreensTest, SaveAScreenshotWritesADatedPictureAndSaysWhere) {
+    if (!platform::DesktopControlsShown()) {
+        GTEST_SKIP() << "the phone build has no such control";
+    }
+    const auto pictures = dir_ / "Pictures";
+    platform::Device::SetPicturesFolder(pictures.string());
+    platform::Calendar::SetNowOverride(platform::LocalDateTime{2027, 1, 3, 16, 13, 2});
+    Launch();
+    Tap("HelpButton");
+    Tap("ScreenshotButton");
+    runtime_->RunFrames(1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(pictures / "Skyreach-2027-01-03-161302.png"));
+    ASSERT_TRUE(Active("ScreenshotNotice"));
+    const std::string said = Label("ScreenshotNotice");
+    EXPECT_EQ(said.rfind("Saved ", 0), 0u) << said;
+    EXPECT_EQ(said, "Saved Skyreach-2027-01-03-161302.png\nin " + pictures.string()) << said;
+    Tap("ScreenshotButton");
+    runtime_->RunFrames(1);
+    EXPECT_TRUE(std::filesystem::is_regular_file(pictures / "Skyreach-2027-01-03-161302-2.png"));
+    EXPECT_NE(Label("ScreenshotNotice").find("161302-2.png"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir_ / "data" / "image"));
+    runtime_->RunFrames(5 * 60);
+    EXPECT_FALSE(Active("ScreenshotNotice")) << "the notice is short";
+    platform::Calendar::SetNowOverride(std::nullopt);
+    platform::Device::SetPicturesFolder("");
 }
 
 } // namespace
