@@ -49,8 +49,8 @@ void PlayerScreenshot::Describe(platform::TypeBuilder<PlayerScreenshot>& t) {
 
 std::string PlayerScreenshot::FileName(const platform::LocalDateTime& at) {
     char name[64];
-    std::snprintf(name, sizeof name, "Skyreach-%04d-%02d-%02d-%02d%02d%02d.png", at.year,
-                  at.month, at.day, at.hour, at.minute, at.second);
+    std::snprintf(name, sizeof name, "Skyreach-%04d-%02d-%02d-%02d%02d%02d.png", at.year, at.month,
+                  at.day, at.hour, at.minute, at.second);
     return name;
 }
 
@@ -87,11 +87,11 @@ void PlayerScreenshot::Tell(const std::string& text) {
     label->SetText(text);
     label->gameObject().SetActive(true);
     StopCoroutine(hideNotice_);
-    hideNotice_ = StartCoroutine([](platform::Ref<platform::Text> shown,
-                                    float seconds) -> platform::Routine {
-        co_await platform::WaitForSeconds{seconds};
-        if (platform::Text* t = shown.Get()) {
-            t->gameObject().SetActive(false);
-        }
-    }(notice, noticeSeconds));
+    hideNotice_ =
+        StartCoroutine([](platform::Ref<platform::Text> shown, float seconds) -> platform::Routine {
+            co_await platform::WaitForSeconds{seconds};
+            if (platform::Text* t = shown.Get()) {
+                t->gameObject().SetActive(false);
+            }
+        }(notice, noticeSeconds));
 }
