@@ -59,7 +59,9 @@ TEST_F(MenuScreensTest, TheFirstRunsHintSaysWhatToDoUnderTheKnob) {
     StartSurvival();
     runtime_->RunFrames(30);
     ASSERT_TRUE(Active("HintWords"));
-    EXPECT_EQ(Label("HintWords"), "Drag the joystick or use the arrow keys");
+    EXPECT_EQ(Label("HintWords"), platform::DesktopControlsShown()
+                                      ? "Drag the joystick or use the arrow keys"
+                                      : "Drag the joystick to steer");
     // Under the joystick's centre, whole on screen.
     const auto* camera = platform::Camera::FindWithTag("ControllerCamera");
     ASSERT_NE(camera, nullptr);
