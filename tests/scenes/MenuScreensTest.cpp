@@ -113,3 +113,40 @@ TEST_F(MenuScreensTest, SaveAScreenshotWritesADatedPictureAndSaysWhere) {
 }
 
 } // namespace
+
+namespace {
+
+// The note on the joystick's side stands right under "Joystick side", clear of every row.
+TEST_F(MenuScreensTest, TheJoystickNoteStandsUnderItsRow) {
+    Launch();
+    Tap("SettingsButton");
+    runtime_->RunFrames(1);
+    auto box = [&](const char* name) {
+        return Object(name).GetComponent<platform::UiRect>()->ScreenRect();
+    };
+    const platform::UiBox note = box("SettingsNote");
+    const char* rows[] = {"MusicRow", "SoundRow", "JoystickRow", "SmoothEdgesRow",
+                          "ReducedMotionRow"};
+    // The row drawn nearest the note, and no row under it.
+    const char* nearest = nullptr;
+    float gap = 1e9f;
+    for (const char* row : rows) {
+        const platform::UiBox r = box(row);
+        const bool overlaps = note.min.x < r.max.x && r.min.x < note.max.x &&
+                              note.min.y < r.max.y && r.min.y < note.max.y;
+        EXPECT_FALSE(overlaps) << row;
+        const float d = std::min(std::abs(note.min.y - r.max.y), std::abs(r.min.y - note.max.y));
+        if (d < gap) {
+            gap = d;
+            nearest = row;
+        }
+    }
+    EXPECT_STREQ(nearest, "JoystickRow");
+    const platform::UiBox joystick = box("JoystickRow");
+    const platform::UiBox smooth = box("SmoothEdgesRow");
+    const float between = (note.min.y + note.max.y) * 0.5f;
+    EXPECT_TRUE((between - joystick.Center().y) * (between - smooth.Center().y) < 0.0f)
+        << "between Joystick side and the row after it";
+}
+
+} // namespace
