@@ -74,12 +74,14 @@ std::string UsageText() {
            "  --quiet                keep the debug log off standard error\n"
            "  --promo-url URL        address of the cross-promotion document for this run\n"
            "  --version-url URL      address of the version document for this run\n"
+           "  --store-url URL        the game's store page for this run (empty: none)\n"
+           "  --developer-url URL    the maker's developer page for this run (empty: none)\n"
            "  --no-analytics         switch the analytics service off (nothing is written\n"
            "                         to analytics.jsonl)\n"
            "  --offline              game-services sign-in fails, as without network\n"
            "  --no-share-app         the share target app counts as not installed\n"
-           "  --autoplay             the ship flies itself round the obstacles\n"
-           + window +
+           "  --autoplay             the ship flies itself round the obstacles\n" +
+           window +
            "  --size WxH             window size in screen units\n"
            "  --max-fps N            frame-rate cap (default 60)\n"
            "  --fps                  show the frame rate in a corner\n"
@@ -271,6 +273,16 @@ bool ParseOptions(int argc, const char* const* argv, RuntimeOptions& o, std::str
             }
             o.versionUrl = std::string(v);
             o.versionUrlGiven = true;
+        } else if (arg == "--store-url" || arg == "--developer-url") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!o.storePagesGiven) {
+                o.storePage = platform::build::kStorePageUrl;
+                o.developerPage = platform::build::kDeveloperPageUrl;
+            }
+            (arg == "--store-url" ? o.storePage : o.developerPage) = std::string(v);
+            o.storePagesGiven = true;
         } else if (arg == "--device-model") {
             if (!value(v)) {
                 return false;

@@ -51,6 +51,10 @@ struct RuntimeOptions {
     std::string promoUrl;
     bool versionUrlGiven = false;
     std::string versionUrl;
+    // The store pages for this run in place of the build's (--store-url, --developer-url).
+    bool storePagesGiven = false;
+    std::string storePage;
+    std::string developerPage;
 };
 
 // The headless run of the real Game scene that tests and benchmarks drive: quiet, in-memory

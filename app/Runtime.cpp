@@ -208,6 +208,13 @@ std::string Runtime::StartScene() const {
 bool Runtime::Prepare(std::string& error) {
     platform::Log::SetEchoToStderr(!options_.quiet);
     platform::SetDesktopControlsShown(!options_.phone);
+    platform::Device::SetPhone(options_.phone);
+    if (options_.storePagesGiven) {
+        platform::Device::SetStorePages(options_.storePage, options_.developerPage);
+    } else {
+        platform::Device::SetStorePages(platform::build::kStorePageUrl,
+                                        platform::build::kDeveloperPageUrl);
+    }
     if (!options_.dataFolder.empty()) {
         platform::Device::SetDataFolder(options_.dataFolder);
     }

@@ -55,8 +55,13 @@ void LogFailure(const platform::WebRequest& request) {
 
 platform::Ref<GoogleMobileAdsDemoScript> GoogleMobileAdsDemoScript::Instance;
 std::string GoogleMobileAdsDemoScript::appKey = platform::build::kAdsAppKey;
-const std::string GoogleMobileAdsDemoScript::applink = platform::build::kStorePageUrl;
-const std::string GoogleMobileAdsDemoScript::developerPage = platform::build::kDeveloperPageUrl;
+const std::string& GoogleMobileAdsDemoScript::applink() {
+    return platform::Device::StorePage();
+}
+
+const std::string& GoogleMobileAdsDemoScript::developerPage() {
+    return platform::Device::DeveloperPage();
+}
 
 void GoogleMobileAdsDemoScript::SetDocumentAddresses(std::string promo, std::string version) {
     PromoAddress() = std::move(promo);
@@ -168,11 +173,11 @@ void GoogleMobileAdsDemoScript::Show_R() {
 }
 
 void GoogleMobileAdsDemoScript::MoreGames() {
-    platform::Device::OpenUrl(developerPage);
+    platform::Device::OpenUrl(developerPage());
 }
 
 void GoogleMobileAdsDemoScript::RateUs() {
-    platform::Device::OpenUrl(applink);
+    platform::Device::OpenUrl(applink());
 }
 
 bool GoogleMobileAdsDemoScript::UpdateDialogShowing() const {

@@ -29,9 +29,10 @@ public:
     static platform::Ref<GoogleMobileAdsDemoScript> Instance;
     // The key that identifies the game to the ad mediation service (a build setting).
     static std::string appKey;
-    // The game's own store page (rate now, update) and the maker's developer page.
-    static const std::string applink;
-    static const std::string developerPage;
+    // The game's own store page (rate now, update) and the maker's developer page: build
+    // settings (Device::StorePage); empty when the build has none.
+    static const std::string& applink();
+    static const std::string& developerPage();
 
     // The not-available notice; shown here, closed by its own control.
     platform::Ref<platform::GameObject> videoNotAvailable;

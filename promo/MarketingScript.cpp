@@ -1,6 +1,7 @@
 #include "promo/MarketingScript.h"
 
 #include "platform/device/Device.h"
+#include "platform/log/Log.h"
 #include "platform/settings/Settings.h"
 #include "platform/time/Time.h"
 #include "promo/GoogleMobileAdsDemoScript.h"
@@ -42,8 +43,14 @@ void MarketingScript::Start() {
     }
 }
 
+// Without a store page there is nothing to rate on: the count goes on as ever, but the
+// prompt, whose Rate now would open that page, is not shown.
 void MarketingScript::RateUsOpen() {
     platform::Settings::Current().SetInt(kCountKey, 0);
+    if (GoogleMobileAdsDemoScript::applink().empty()) {
+        platform::Log::Info("MarketingScript: no store page in this build; no rate-us prompt");
+        return;
+    }
     if (platform::GameObject* prompt = rateUsObject.Get()) {
         prompt->SetActive(true);
     }
@@ -51,7 +58,7 @@ void MarketingScript::RateUsOpen() {
 
 void MarketingScript::RateUsAlert() {
     platform::Settings::Current().SetInt(kCompleteKey, kCompleteValue);
-    platform::Device::OpenUrl(GoogleMobileAdsDemoScript::applink);
+    platform::Device::OpenUrl(GoogleMobileAdsDemoScript::applink());
     RateUsClose();
 }
 
@@ -62,7 +69,7 @@ void MarketingScript::RateUsClose() {
 }
 
 // The link comes from the remote document: OpenUrl hands on only http and https addresses
-// and refuses anything else with a warning.
+// (and, on a phone, its store applications' own) and refuses anything else with a warning.
 void MarketingScript::OnImageClick() {
     if (GoogleMobileAdsDemoScript* ads = GoogleMobileAdsDemoScript::Instance.Get()) {
         platform::Device::OpenUrl(ads->applinkURLAndroid);

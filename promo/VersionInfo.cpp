@@ -7,9 +7,15 @@
 
 namespace {
 
+bool NoStorePage() {
+    return GoogleMobileAdsDemoScript::applink().empty();
+}
+
+// A build without a store page has nothing to update from, so a mandatory update cannot hold
+// the player there: it shows as an optional one, with its cancel control.
 bool Mandatory() {
     const GoogleMobileAdsDemoScript* ads = GoogleMobileAdsDemoScript::Instance.Get();
-    return ads != nullptr && ads->isForceUpdate;
+    return ads != nullptr && ads->isForceUpdate && !NoStorePage();
 }
 
 } // namespace
@@ -22,6 +28,9 @@ void VersionInfo::Describe(platform::TypeBuilder<VersionInfo>& t) {
 }
 
 void VersionInfo::OnEnable() {
+    if (platform::UiRect* rect = updateButton.Get(); rect != nullptr && NoStorePage()) {
+        rect->gameObject().SetActive(false);
+    }
     if (!Mandatory()) {
         return;
     }
@@ -34,7 +43,7 @@ void VersionInfo::OnEnable() {
 }
 
 void VersionInfo::OnUpdateClick() {
-    platform::Device::OpenUrl(GoogleMobileAdsDemoScript::applink);
+    platform::Device::OpenUrl(GoogleMobileAdsDemoScript::applink());
     Answer();
 }
 

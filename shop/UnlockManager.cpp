@@ -1,6 +1,5 @@
 #include "shop/UnlockManager.h"
 
-#include "BuildConfig.h"
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
 #include "platform/scene/World.h"
@@ -85,10 +84,10 @@ void UnlockManager::Start() {
     SelectItem(currentlySelectedIndex);
     ShowMark(currentlySelectedIndex);
 
-    if (rateUsButton && std::string_view(platform::build::kStorePageUrl).empty()) {
+    if (rateUsButton && platform::Device::StorePage().empty()) {
         rateUsButton->SetActive(false);
     }
-    if (moreGamesButton && std::string_view(platform::build::kDeveloperPageUrl).empty()) {
+    if (moreGamesButton && platform::Device::DeveloperPage().empty()) {
         moreGamesButton->SetActive(false);
     }
 }
@@ -199,7 +198,7 @@ void UnlockManager::SetGameOverPoints(int /*pointstoadd*/) {
 }
 
 void UnlockManager::RateUS() {
-    platform::Device::OpenUrl(platform::build::kStorePageUrl);
+    platform::Device::OpenUrl(platform::Device::StorePage());
 }
 
 void UnlockManager::MoreGames() {
@@ -208,5 +207,5 @@ void UnlockManager::MoreGames() {
         return;
     }
     platform::Log::Info("UnlockManager: no ads controller; opening the developer page");
-    platform::Device::OpenUrl(platform::build::kDeveloperPageUrl);
+    platform::Device::OpenUrl(platform::Device::DeveloperPage());
 }

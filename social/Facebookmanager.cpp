@@ -73,7 +73,7 @@ platform::Routine Facebookmanager::ShareCorutains() {
         platform::ShareRequest request;
         request.title = kTitle;
         request.file = path;
-        request.text = platform::build::kStorePageUrl;
+        request.text = platform::Device::StorePage(); // no line at all without a store page
         request.target = kTargetPackage;
         platform::Ref<Facebookmanager> self(this);
         request.done = [self](platform::ShareOutcome outcome, const std::string& target) {

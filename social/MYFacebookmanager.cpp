@@ -2,9 +2,7 @@
 
 #include "platform/device/Device.h"
 #include "platform/log/Log.h"
-#include "platform/render/Image.h"
-#include "platform/render/ImageCodec.h"
-#include "platform/render/RenderSystem.h"
+#include "social/ScreenPicture.h"
 
 #include <string>
 #include <string_view>
@@ -22,18 +20,7 @@ void MYFacebookmanager::pop() {
 platform::Routine MYFacebookmanager::ShareImageShot() {
     // After this frame's drawing, so the capture holds what the player sees.
     co_await platform::WaitForEndOfFrame{};
-    platform::RenderSystem* render = platform::RenderSystem::Current();
-    if (render == nullptr) {
-        platform::Log::Warning("MYFacebookmanager: no renderer; nothing captured");
-        co_return;
-    }
-    platform::Renderer& renderer = render->GetRenderer();
-    platform::Image pixels;
-    const platform::TextureHandle texture = renderer.CaptureScreenTexture(pixels);
-    if (texture) {
-        renderer.DestroyTexture(texture); // only the pixels are kept
-    }
-    const std::vector<std::uint8_t> png = platform::EncodePng(pixels);
+    const std::vector<std::uint8_t> png = ScreenAsPng("MYFacebookmanager");
     if (png.empty()) {
         co_return;
     }

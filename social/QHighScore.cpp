@@ -39,6 +39,7 @@ constexpr AchievementText kAchievements[] = {
 } // namespace
 
 void QHighScore::Describe(platform::TypeBuilder<QHighScore>& t) {
+    t.Field("notAvailable", &QHighScore::notAvailable);
     t.Op("GameCenterLogin", &QHighScore::GameCenterLogin);
     t.Op("ShowScores", &QHighScore::ShowScores);
     t.Op("showLeaderBoard", &QHighScore::showLeaderBoard);
@@ -76,6 +77,15 @@ platform::Routine QHighScore::SignIn() {
     });
 }
 
+// The screen cannot open yet: sign-in is tried again, and the player is told why nothing
+// opened; once signed in, the next press opens the screen.
+void QHighScore::SignInInstead() {
+    GameCenterLogin();
+    if (platform::GameObject* notice = notAvailable.Get()) {
+        notice->SetActive(true);
+    }
+}
+
 void QHighScore::ShowScores() {
     showLeaderBoard();
 }
@@ -83,7 +93,7 @@ void QHighScore::ShowScores() {
 void QHighScore::showLeaderBoard() {
     platform::GameServices* services = platform::GameServices::Current();
     if (services == nullptr || !services->IsAuthenticated()) {
-        GameCenterLogin();
+        SignInInstead();
         return;
     }
     platform::Settings& store = platform::Settings::Current();
@@ -100,7 +110,7 @@ void QHighScore::showLeaderBoard() {
 void QHighScore::ShowAchievements() {
     platform::GameServices* services = platform::GameServices::Current();
     if (services == nullptr || !services->IsAuthenticated()) {
-        GameCenterLogin();
+        SignInInstead();
         return;
     }
     services->ShowAchievementsUI();

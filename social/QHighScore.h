@@ -10,6 +10,7 @@
 // 4 on a Mine score of 100 or more, 5 on the 50th finished run ("gamesPlayed").
 
 #include "platform/scene/Component.h"
+#include "platform/scene/GameObject.h"
 #include "platform/scene/TypeRegistry.h"
 #include "platform/time/Routine.h"
 
@@ -34,9 +35,13 @@ public:
     void GameCenterLogin();
     void ShowScores();
     // Signed in: re-posts the stored bests (Mine, Survival, Pro) and opens the boards.
-    // Signed out: starts a sign-in and shows nothing.
+    // Signed out: starts a sign-in and shows `notAvailable` in place of the screen.
     void showLeaderBoard();
     void ShowAchievements();
+
+    // The notice shown when a screen is asked for while signed out (or with no client): a
+    // player who pressed Leaderboards sees why nothing opens. Set in the scene; may be empty.
+    platform::Ref<platform::GameObject> notAvailable;
     void PostScore(std::string_view leadernameorid, std::string_view leadername, int32_t score);
     // Achievement 1 to 5, once per installation; other ids do nothing.
     void SubmitAchievements(int id);
@@ -47,6 +52,7 @@ public:
 
 private:
     platform::Routine SignIn();
+    void SignInInstead();
 
     std::string TEST_ACHIEVEMENT_1_ID = "ONE";
     std::string TEST_ACHIEVEMENT_2_ID = "LIKE_A_BOSS";

@@ -4,6 +4,7 @@
 #include "social/Facebookmanager.h"
 #include "social/GamePlayGlobal.h"
 #include "social/MYFacebookmanager.h"
+#include "social/PlayerScreenshot.h"
 #include "social/QHighScore.h"
 
 void RegisterSocialTypes(platform::TypeRegistry& registry) {
@@ -11,4 +12,5 @@ void RegisterSocialTypes(platform::TypeRegistry& registry) {
     registry.Register<GamePlayGlobal>("GamePlayGlobal");
     registry.Register<Facebookmanager>("Facebookmanager");
     registry.Register<MYFacebookmanager>("MYFacebookmanager");
+    registry.Register<PlayerScreenshot>("PlayerScreenshot");
 }

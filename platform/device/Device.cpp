@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -24,6 +25,8 @@ namespace fs = std::filesystem;
 
 std::string gDataOverride;
 std::string gCacheOverride;
+std::string gPicturesOverride;
+bool gPhone = false;
 std::string gVersionOverride;
 std::string gDataFolder; // resolved once; the system folder does not move during a run
 std::string gCacheFolder;
@@ -151,6 +154,64 @@ std::string Device::DataFolder() {
         gDataFolder = SystemDataFolder();
     }
     return gDataFolder;
+}
+
+namespace {
+
+// The value of XDG_PICTURES_DIR in a user-dirs.dirs file: a quoted path that starts with
+// "$HOME/" or "/"; empty when the file does not set it so.
+std::string PicturesFromUserDirs(const std::string& file, const std::string& home) {
+    std::ifstream in(file);
+    std::string line;
+    std::string found;
+    for (int lines = 0; lines < 1000 && std::getline(in, line); ++lines) {
+        static constexpr std::string_view kKey = "XDG_PICTURES_DIR=\"";
+        if (line.rfind(kKey, 0) != 0 || line.size() < kKey.size() + 1 || line.back() != '"') {
+            continue;
+        }
+        std::string value = line.substr(kKey.size(), line.size() - kKey.size() - 1);
+        if (value.rfind("$HOME/", 0) == 0) {
+            value = home + value.substr(5);
+        } else if (value == "$HOME") {
+            value = home;
+        } else if (value.empty() || value.front() != '/') {
+            continue;
+        }
+        found = value;
+    }
+    return found;
+}
+
+std::string SystemPicturesFolder() {
+    const char* homeVar = std::getenv("HOME");
+    const std::string home = homeVar != nullptr && homeVar[0] == '/' ? homeVar : "";
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string configFolder =
+        config != nullptr && config[0] == '/' ? config : (home.empty() ? "" : home + "/.config");
+    std::string pictures;
+    if (!configFolder.empty()) {
+        pictures = PicturesFromUserDirs(configFolder + "/user-dirs.dirs", home);
+    }
+    std::error_code error;
+    // A pictures folder set to the home folder itself means the user has none.
+    if (pictures.empty() || !fs::is_directory(pictures, error) ||
+        fs::equivalent(pictures, home.empty() ? "/" : home, error)) {
+        return Device::DataFolder();
+    }
+    return WithSlash(pictures);
+}
+
+} // namespace
+
+std::string Device::PicturesFolder() {
+    return gPicturesOverride.empty() ? SystemPicturesFolder() : gPicturesOverride;
+}
+
+void Device::SetPicturesFolder(std::string_view path) {
+    gPicturesOverride = path.empty() ? std::string() : WithSlash(std::string(path));
+    if (!gPicturesOverride.empty()) {
+        MakeFolder(gPicturesOverride);
+    }
 }
 
 void Device::SetDataFolder(std::string_view path) {
@@ -288,15 +349,60 @@ void Device::SetReachabilityOverride(std::optional<NetworkReachability> value) {
     ReachabilityOverride() = value;
 }
 
+namespace {
+
+std::string& StorePageSetting() {
+    static std::string page = build::kStorePageUrl;
+    return page;
+}
+
+std::string& DeveloperPageSetting() {
+    static std::string page = build::kDeveloperPageUrl;
+    return page;
+}
+
+// The text after the scheme of an address the device opens, or nullopt for another scheme.
+std::optional<std::string_view> AfterScheme(std::string_view url) {
+    static constexpr std::string_view kWeb[] = {"https://", "http://"};
+    static constexpr std::string_view kPhoneStores[] = {"market://", "itms-apps://"};
+    for (const std::string_view scheme : kWeb) {
+        if (StartsWithNoCase(url, scheme)) {
+            return url.substr(scheme.size());
+        }
+    }
+    for (const std::string_view scheme : kPhoneStores) {
+        if (gPhone && StartsWithNoCase(url, scheme)) {
+            return url.substr(scheme.size());
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+const std::string& Device::StorePage() {
+    return StorePageSetting();
+}
+
+const std::string& Device::DeveloperPage() {
+    return DeveloperPageSetting();
+}
+
+void Device::SetStorePages(std::string storePage, std::string developerPage) {
+    StorePageSetting() = std::move(storePage);
+    DeveloperPageSetting() = std::move(developerPage);
+}
+
+void Device::SetPhone(bool phone) {
+    gPhone = phone;
+}
+
 bool Device::IsOpenableUrl(std::string_view url) {
-    std::string_view rest;
-    if (StartsWithNoCase(url, "https://")) {
-        rest = url.substr(8);
-    } else if (StartsWithNoCase(url, "http://")) {
-        rest = url.substr(7);
-    } else {
+    const std::optional<std::string_view> after = AfterScheme(url);
+    if (!after) {
         return false;
     }
+    const std::string_view rest = *after;
     if (rest.empty() || rest.front() == '/') {
         return false; // no host
     }
@@ -311,8 +417,8 @@ bool Device::IsOpenableUrl(std::string_view url) {
 
 bool Device::OpenUrl(std::string_view url) {
     if (!IsOpenableUrl(url)) {
-        Log::Warning("device: refused to open \"" + std::string(url) +
-                     "\": only http and https addresses are opened");
+        Log::Warning("device: refused to open \"" + std::string(url) + "\": only http and https" +
+                     (gPhone ? ", market and itms-apps" : "") + " addresses are opened");
         return false;
     }
     const std::string address(url);

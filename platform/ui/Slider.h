@@ -48,6 +48,11 @@ public:
     void Change(int32_t v);
     // One step up (direction > 0) or down.
     void Step(int direction) { Change(value + (direction > 0 ? step : -step)); }
+    // Whether a step that way changes the value: false at the end of the range, where the
+    // keys move the focus on instead.
+    bool CanStep(int direction) const {
+        return direction > 0 ? value < maxValue : value > minValue;
+    }
     // The value under pixel column `x` of the slider's drawn rect; the ends of the rect are
     // the ends of the range.
     void ChangeToPointer(float x);

@@ -327,17 +327,25 @@ void UiSystem::ProcessNavigation() {
         focus_ = FirstFocus(*screen);
     }
     // After the mouse, the first key only brings the focus back into view, so a key pressed
-    // to find it never presses something the player did not see.
+    // to find it never presses something the player did not see. A control the pointer rests
+    // on is lit as the focus is, so the focus comes back there, and Return presses it.
     if (!focusShown_) {
         focusShown_ = true;
-        return;
+        const bool hovered = IsFocusable(hover_.Get(), screen);
+        if (hovered) {
+            focus_ = hover_;
+        }
+        if (!(hovered && nav.submit)) {
+            return;
+        }
     }
     Slider* slider = focus_ ? focus_->GetComponent<Slider>() : nullptr;
     if (nav.submit) {
         if (GameObject* control = focus_.Get()) {
             Press(*control);
         }
-    } else if (slider != nullptr && slider->interactable && nav.move.x != 0) {
+    } else if (slider != nullptr && slider->interactable && nav.move.x != 0 &&
+               slider->CanStep(nav.move.x)) {
         slider->Step(nav.move.x);
     } else if (nav.next || nav.previous) {
         focus_ = StepInOrder(*screen, nav.next ? 1 : -1);
@@ -362,6 +370,22 @@ void UiSystem::FollowTopScreen() {
     }
 }
 
+// A slider's knob pokes out past the ends of its rect by half its width, wherever the value
+// stands; the outline goes round the knob at either end.
+UiBox UiSystem::WithKnob(const Focusable& f) const {
+    const Slider* slider = f.object ? f.object->GetComponent<Slider>() : nullptr;
+    const GameObject* knob = slider != nullptr ? slider->handle.Get() : nullptr;
+    const UiRect* rect =
+        knob != nullptr && knob->ActiveInHierarchy() ? knob->GetComponent<UiRect>() : nullptr;
+    if (rect == nullptr) {
+        return f.rect;
+    }
+    const UiBox k = rect->ScreenRect();
+    const float half = k.Size().x * 0.5f;
+    return {{f.rect.min.x - half, std::min(f.rect.min.y, k.min.y)},
+            {f.rect.max.x + half, std::max(f.rect.max.y, k.max.y)}};
+}
+
 void UiSystem::EmitFocusOutline() {
     if (!FocusDrawn()) {
         return;
@@ -375,7 +399,8 @@ void UiSystem::EmitFocusOutline() {
         q.kind = UiQuadKind::Shape;
         q.shape = ImageShape::Rounded;
         const glm::vec2 gap(kFocusGap * unit);
-        q.rect = AsVec4({f.rect.min - gap, f.rect.max + gap});
+        const UiBox around = WithKnob(f);
+        q.rect = AsVec4({around.min - gap, around.max + gap});
         q.clip = {0.0f, 0.0f, static_cast<float>(metrics_.screen.x),
                   static_cast<float>(metrics_.screen.y)};
         q.color = glm::vec4(0.0f);
@@ -385,6 +410,26 @@ void UiSystem::EmitFocusOutline() {
         drawList_.quads.push_back(q);
         return;
     }
+}
+
+// A control wholly under another button drawn over it (a lock badge over a locked ship) can
+// never be pressed by the pointer, so it is no focus stop either: the keys reach the control
+// that a tap there reaches.
+void UiSystem::DropCoveredFocusables() {
+    auto covered = [this](const Focusable& f) {
+        for (std::size_t i = f.hit + 1; i < hits_.size(); ++i) {
+            const HitTarget& h = hits_[i];
+            const Button* over = h.button.Get();
+            if (over != nullptr && &over->gameObject() != f.object.Get() && over->interactable &&
+                glm::all(glm::lessThanEqual(h.rect.min, f.rect.min)) &&
+                glm::all(glm::greaterThanEqual(h.rect.max, f.rect.max))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    focusables_.erase(std::remove_if(focusables_.begin(), focusables_.end(), covered),
+                      focusables_.end());
 }
 
 // ---- layout and draw list --------------------------------------------------------------------
@@ -400,6 +445,7 @@ void UiSystem::Build() {
     for (Canvas* canvas : canvases_) {
         DrawCanvas(*canvas);
     }
+    DropCoveredFocusables();
     FollowTopScreen();
     EmitFocusOutline();
     EmitLabels();
@@ -555,7 +601,8 @@ void UiSystem::Walk(GameObject& object, const Context& ctx) {
                              Ref<Slider>(inner.slider)});
             const bool slides = parts.slider != nullptr && parts.slider->interactable;
             if ((parts.button != nullptr && parts.button->interactable) || slides) {
-                focusables_.push_back({Ref<GameObject>(&object), hit, Ref<UiScreen>(inner.screen)});
+                focusables_.push_back(
+                    {Ref<GameObject>(&object), hit, Ref<UiScreen>(inner.screen), hits_.size() - 1});
             }
         }
     }

@@ -128,6 +128,7 @@ private:
         Ref<GameObject> object;
         UiBox rect; // pixels, clipped
         Ref<UiScreen> screen;
+        std::size_t hit = 0; // its own entry in hits_
     };
     struct Label {
         GuiRect rect;
@@ -168,6 +169,8 @@ private:
     GameObject* StepInOrder(UiScreen& screen, int step) const;
     GameObject* NearestToward(UiScreen& screen, glm::vec2 direction) const;
     void EmitFocusOutline();
+    void DropCoveredFocusables();
+    UiBox WithKnob(const Focusable& f) const;
     void Click(GameObject& object);
     const HitTarget* TopmostAt(const glm::vec2& point) const;
     static Parts PartsOf(GameObject& object);

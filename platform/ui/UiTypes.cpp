@@ -6,6 +6,7 @@
 #include "platform/ui/CoversPanels.h"
 #include "platform/ui/FadeIn.h"
 #include "platform/ui/PanelManager.h"
+#include "platform/ui/PhoneText.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/Slider.h"
@@ -45,6 +46,7 @@ void RegisterUiTypes(TypeRegistry& registry) {
     registry.Register<UiScreen>("UiScreen");
     registry.Register<Slider>("Slider");
     registry.Register<DesktopOnly>("DesktopOnly");
+    registry.Register<PhoneText>("PhoneText");
     registry.Register<CoversPanels>("CoversPanels");
     registry.Register<FadeIn>("FadeIn");
 }

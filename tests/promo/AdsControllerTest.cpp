@@ -147,7 +147,7 @@ TEST_F(AdsController, MoreGamesOpensTheDevelopersPage) {
     Launch();
     Controller().MoreGames();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], GoogleMobileAdsDemoScript::developerPage);
+    EXPECT_EQ(opened[0], GoogleMobileAdsDemoScript::developerPage());
 }
 
 } // namespace

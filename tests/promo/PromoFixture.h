@@ -38,6 +38,9 @@ struct LaunchSetup {
     std::string appVersion = "1.0.7";
     std::string settings = ":memory:";
     bool builtInVideo = false; // the desktop's own video instead of the scripted service
+    // The store pages of the run; the build's own may be empty.
+    std::string storePage = "https://store.test/skyreach";
+    std::string developerPage = "https://store.test/maker";
 };
 
 class PromoFixture : public ::testing::Test {
@@ -74,6 +77,9 @@ protected:
         options.promoUrl = setup.promoUrl;
         options.versionUrlGiven = true;
         options.versionUrl = setup.versionUrl;
+        options.storePagesGiven = true;
+        options.storePage = setup.storePage;
+        options.developerPage = setup.developerPage;
         platform::Device::SetAppVersion(setup.appVersion);
         runtime = std::make_unique<Runtime>(options);
         if (!setup.builtInVideo) {

@@ -36,7 +36,7 @@ TEST_F(RateUs, RatingNowEndsTheCycleForGood) {
     ASSERT_TRUE(Active("rateUsObject"));
     Tap("RateNowButton");
     EXPECT_EQ(Stored(MarketingScript::kCompleteKey), 123);
-    EXPECT_EQ(opened, std::vector<std::string>{GoogleMobileAdsDemoScript::applink});
+    EXPECT_EQ(opened, std::vector<std::string>{GoogleMobileAdsDemoScript::applink()});
     EXPECT_FALSE(Active("rateUsObject"));
     for (int start = 4; start <= 9; ++start) {
         Start();
@@ -54,6 +54,22 @@ TEST_F(RateUs, LaterOnlyClosesThePrompt) {
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(Stored(MarketingScript::kCountKey), 0);
     EXPECT_EQ(Stored(MarketingScript::kCompleteKey), 0);
+}
+
+// A build without a store page counts the starts as ever but offers no prompt whose Rate now
+// would open nothing.
+TEST_F(RateUs, WithoutAStorePageTheCountRunsAndNoPromptShows) {
+    const int32_t counts[] = {1, 2, 0, 1};
+    for (int start = 1; start <= 4; ++start) {
+        LaunchSetup setup;
+        setup.settings = StorePath();
+        setup.storePage = "";
+        Launch(setup);
+        EXPECT_FALSE(Active("rateUsObject")) << "start " << start;
+        EXPECT_EQ(Stored(MarketingScript::kCountKey), counts[start - 1]) << "start " << start;
+    }
+    EXPECT_TRUE(log.Contains("no store page in this build; no rate-us prompt"));
+    EXPECT_TRUE(opened.empty());
 }
 
 TEST_F(RateUs, QuittingRecordsTheInternetKey) {
@@ -145,7 +161,7 @@ TEST_F(Dialogs, AMandatoryUpdateCannotBeDismissed) {
     EXPECT_EQ(Object("updateButton").GetComponent<platform::UiRect>()->pivot,
               glm::vec3(0.5f, 1.1f, 0.0f));
     Tap("updateButton");
-    EXPECT_EQ(opened, std::vector<std::string>{GoogleMobileAdsDemoScript::applink});
+    EXPECT_EQ(opened, std::vector<std::string>{GoogleMobileAdsDemoScript::applink()});
     EXPECT_TRUE(Active("updateVersionInfo"));
     EXPECT_EQ(TimeScale(), 1.0f);
     // With the poster up the same press leaves the game held.
@@ -153,6 +169,24 @@ TEST_F(Dialogs, AMandatoryUpdateCannotBeDismissed) {
     platform::Time::setTimeScale(0.0f);
     Press("updateButton");
     EXPECT_EQ(TimeScale(), 0.0f);
+}
+
+// Nothing to update from: the update control is not shown, and a mandatory update, which
+// would then have no control at all, keeps its cancel control and closes with it.
+TEST_F(Dialogs, WithoutAStorePageTheUpdateControlIsNotShown) {
+    for (const bool mandatory : {false, true}) {
+        SCOPED_TRACE(mandatory ? "mandatory" : "optional");
+        LaunchSetup setup;
+        setup.storePage = "";
+        Launch(setup);
+        Show(false, true, mandatory);
+        EXPECT_FALSE(Active("updateButton"));
+        ASSERT_TRUE(Active("cancleButton"));
+        Tap("cancleButton");
+        EXPECT_FALSE(Active("updateVersionInfo"));
+        EXPECT_EQ(TimeScale(), 1.0f);
+        EXPECT_TRUE(opened.empty());
+    }
 }
 
 TEST_F(Dialogs, WithoutTheOtherComponentTheGameStaysHeld) {

@@ -276,6 +276,9 @@ TEST_F(DesktopControlsTest, TheMouseHidesTheFocusUntilAKeyBringsItBack) {
     Tap("PlayButton");
     ASSERT_TRUE(Active("ModeSelect"));
     EXPECT_FALSE(platform::UiSystem::Current()->FocusDrawn());
+    // Off every control, so nothing is lit under the pointer (a lit control takes Return).
+    runtime_->Scripted()->MouseMove({1.0f, 1.0f});
+    runtime_->RunFrames(1);
     // The first key only shows where the focus is; it presses nothing.
     Press(platform::Key::Return);
     EXPECT_TRUE(Active("ModeSelect"));
@@ -289,6 +292,77 @@ TEST_F(DesktopControlsTest, TheMouseHidesTheFocusUntilAKeyBringsItBack) {
                q.rect.z > rect->ScreenRect().max.x;
     });
     EXPECT_TRUE(outlined);
+}
+#endif
+
+#if SKYREACH_DESKTOP_CONTROLS
+// A locked ship's press goes to its lock badge, which opens the ship share prompt; the keys
+// reach the badge as a tap does, not the entry under it whose press the share gate ignores.
+TEST_F(DesktopControlsTest, TheKeysPressALockedShipsBadge) {
+    Launch();
+    Tap("ShopButton");
+    Press(platform::Key::RightArrow); // brings the focus back after the tap
+    EXPECT_EQ(Focus(), "Item0");
+    Press(platform::Key::RightArrow);
+    EXPECT_EQ(Focus(), "Lock");
+    EXPECT_EQ(&platform::UiSystem::Current()->Focus()->transform().Parent()->gameObject(),
+              &Object("Item1"));
+    Press(platform::Key::Return);
+    EXPECT_TRUE(Active("FBCanvas2")) << "the ship share prompt is up";
+    EXPECT_TRUE(Drawn("FBShipCanvas"));
+}
+
+// A control the mouse rests on is lit as the focus is; Return presses that one and is not
+// spent bringing a hidden focus back elsewhere.
+TEST_F(DesktopControlsTest, ReturnPressesTheControlTheMouseRestsOn) {
+    Launch();
+    auto click = [&](const std::string& name) {
+        runtime_->RunFrames(1);
+        const glm::vec2 at = Object(name).GetComponent<platform::UiRect>()->ScreenRect().Center();
+        runtime_->Scripted()->MouseMove(at);
+        runtime_->RunFrames(1);
+        runtime_->Scripted()->MouseButton(0, true);
+        runtime_->RunFrames(1);
+        runtime_->Scripted()->MouseButton(0, false);
+        runtime_->RunFrames(2);
+    };
+    click("ShopButton");
+    ASSERT_TRUE(Active("UnlockShip"));
+    runtime_->Scripted()->MouseMove(
+        Object("FBShipButton").GetComponent<platform::UiRect>()->ScreenRect().Center());
+    runtime_->RunFrames(2);
+    Press(platform::Key::Return);
+    EXPECT_TRUE(Active("FBCanvas2")) << "Return pressed the lit share control";
+    EXPECT_EQ(Focus(), "ShareShipButton");
+}
+
+// Left and right set a focused slider; at the end of its range they carry on to the switch
+// beside it, and the focus outline takes in the knob at either end.
+TEST_F(DesktopControlsTest, ArrowsGoFromASliderAtItsEndToItsSwitch) {
+    Launch();
+    Tap("SettingsButton");
+    Press(platform::Key::DownArrow); // brings the focus back after the tap
+    ASSERT_EQ(Focus(), "MusicVolume");
+    const platform::UiBox knob =
+        Object("MusicVolume Handle").GetComponent<platform::UiRect>()->ScreenRect();
+    const auto& quads = platform::UiSystem::Current()->DrawList().quads;
+    const bool outlined = std::any_of(quads.begin(), quads.end(), [&](const platform::UiQuad& q) {
+        return q.color.w == 0.0f && q.outlineColor == glm::vec4(1.0f) && q.rect.z > knob.max.x &&
+               q.rect.y < knob.min.y && q.rect.w > knob.max.y;
+    });
+    EXPECT_TRUE(outlined) << "the outline goes round the knob at the top of the range";
+    Press(platform::Key::RightArrow);
+    EXPECT_EQ(Focus(), "MusicRow Button") << "at 100 % the arrow moves on";
+    Press(platform::Key::Return);
+    EXPECT_EQ(Label("Musictext"), "OFF");
+    Press(platform::Key::LeftArrow);
+    EXPECT_EQ(Focus(), "MusicVolume");
+    Press(platform::Key::LeftArrow);
+    EXPECT_EQ(Focus(), "MusicVolume");
+    EXPECT_EQ(Object("MusicVolume").GetComponent<platform::Slider>()->value, 95);
+    Press(platform::Key::DownArrow);
+    Press(platform::Key::RightArrow);
+    EXPECT_EQ(Focus(), "SoundRow Button");
 }
 #endif
 

@@ -34,6 +34,8 @@
 #include <unistd.h>
 #include <vector>
 
+constexpr const char* kTestStorePage = "https://store.test/skyreach";
+constexpr const char* kTestDeveloperPage = "https://store.test/maker";
 constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 // The first countdown after the scene loads lasts 6 s, later ones 3.5 s.
@@ -70,6 +72,10 @@ public:
         }
         options.screenWidth = width;
         options.screenHeight = height;
+        // The build's own store pages may be empty; a test that needs none says so.
+        options.storePagesGiven = true;
+        options.storePage = kTestStorePage;
+        options.developerPage = kTestDeveloperPage;
         if (adjust) {
             adjust(options);
         }

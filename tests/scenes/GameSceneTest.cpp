@@ -40,7 +40,7 @@ TEST_F(GameSceneTest, EveryControlIsWiredAndThumbSized) {
     Object("LeaveConfirm").SetActive(true);
     Object("ContinueOffer").SetActive(true);
     for (const char* dialog : {"videoNotAvailable", "rateUsObject", "marketingCanvas",
-                               "updateVersionInfo"}) {
+                               "updateVersionInfo", "ServicesNotice"}) {
         Object(dialog).SetActive(true);
     }
     Object("ShareFBCanvas").GetComponent<platform::Canvas>()->Show();

@@ -6,10 +6,12 @@
 #include "BuildConfig.h"
 #include "app/InputCommands.h"
 #include "app/ScriptDriver.h"
+#include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/ui/UiImage.h"
 #include "platform/ui/UiScreen.h"
 #include "platform/ui/UiSystem.h"
+#include "promo/GoogleMobileAdsDemoScript.h"
 
 #include <sstream>
 
@@ -122,6 +124,78 @@ TEST_F(PhoneScenarioTest, ASecondFingerIsIgnoredWithMultiTouchOff) {
     EXPECT_FALSE(Active("PausePanel"));
     EXPECT_GT(std::abs(Ship().x - start), 1.0f);
     Drive("finger up 1 " + JoystickPoint(0.9f));
+}
+
+// The words of a screen that is up, lower case, one string per label.
+std::vector<std::string> WordsOf(platform::GameObject& screen) {
+    std::vector<platform::Text*> texts;
+    screen.GetComponentsInChildren<platform::Text>(texts);
+    std::vector<std::string> words;
+    for (const platform::Text* t : texts) {
+        if (t->gameObject().ActiveInHierarchy()) {
+            std::string w = t->text;
+            std::transform(w.begin(), w.end(), w.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
+            words.push_back(w);
+        }
+    }
+    return words;
+}
+
+// --phone: Help and the first run's hint speak of touch only, and there is no screenshot
+// control to press; a desktop run keeps its keys and mouse in both.
+TEST_F(PhoneScenarioTest, AsThePhoneBuildHelpAndTheHintSpeakOfTouchOnly) {
+    const char* const desktopWords[] = {"mouse",    "arrow",   "wasd",      "f11",
+                                        "escape",   "tab",     "return",    "space",
+                                        "keyboard", "gamepad", "screenshot"};
+    Launch(false, kWidth, kHeight, [](RuntimeOptions& o) { o.phone = true; });
+    Tap("HelpButton");
+    ASSERT_TRUE(Active("HelpPanel"));
+    EXPECT_FALSE(Active("ScreenshotButton"));
+    for (const std::string& w : WordsOf(Object("HelpPanel"))) {
+        for (const char* desktop : desktopWords) {
+            EXPECT_EQ(w.find(desktop), std::string::npos) << "\"" << desktop << "\" in: " << w;
+        }
+    }
+    EXPECT_NE(Label("SteerHelp Text").find("thumb"), std::string::npos);
+    Tap("HelpBackButton");
+    StartSurvival();
+    runtime_->RunFrames(30);
+    EXPECT_EQ(Label("HintWords"), "Drag the joystick to steer");
+    if (platform::build::kDesktop) {
+        Launch();
+        Tap("HelpButton");
+        EXPECT_TRUE(Active("ScreenshotButton"));
+        EXPECT_NE(Label("KeysHelp Text").find("Arrow keys"), std::string::npos);
+    }
+}
+
+// Store links on a phone are often the store app's own addresses: the phone opens them for
+// the store pages and the poster's link; the desktop opens only web addresses.
+TEST_F(PhoneScenarioTest, APhoneOpensItsStoreAppsAddresses) {
+    std::vector<std::string> opened;
+    platform::Device::SetUrlOpener([&](const std::string& url) {
+        opened.push_back(url);
+        return true;
+    });
+    for (const bool phone : {true, false}) {
+        SCOPED_TRACE(phone ? "phone" : "desktop");
+        opened.clear();
+        Launch(false, kWidth, kHeight, [&](RuntimeOptions& o) {
+            o.phone = phone;
+            o.storePage = "market://details?id=skyreach";
+        });
+        Tap("RateUsButton");
+        auto* ads = GoogleMobileAdsDemoScript::Instance.Get();
+        ASSERT_NE(ads, nullptr);
+        ads->applinkURLAndroid = "itms-apps://itunes.apple.com/app/id1";
+        Object("marketingCanvas").SetActive(true);
+        Tap("posterImage");
+        const std::vector<std::string> both{"market://details?id=skyreach",
+                                            "itms-apps://itunes.apple.com/app/id1"};
+        EXPECT_EQ(opened, phone ? both : std::vector<std::string>{});
+    }
+    platform::Device::SetUrlOpener({});
 }
 
 // --phone: the main menu has no Quit control and no keyboard focus outline. The phone's back

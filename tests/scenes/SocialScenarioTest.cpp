@@ -48,9 +48,14 @@ protected:
         runtime_->RunFrames(2);
     }
     int Stored(const char* key) { return runtime_->Settings().GetInt(key); }
+    long Logged(std::string_view text) const {
+        const auto lines = log.Lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const platform::LogCapture::Line& l) {
+            return l.text.find(text) != std::string::npos;
+        });
+    }
     std::string ShareAddress() const {
-        return std::string(platform::build::kShareWebUrl) +
-               platform::PercentEncode(platform::build::kStorePageUrl);
+        return std::string(platform::build::kShareWebUrl) + platform::PercentEncode(kTestStorePage);
     }
 
     std::vector<std::string> opened;
@@ -68,7 +73,7 @@ TEST_F(SocialScenarioTest, ShareUnlockMineAShipARunAndTheServiceScreens) {
     Tap("ShareFBButton");
     ASSERT_TRUE(Drawn("ShareSheetCanvas"));
     EXPECT_EQ(Label("ShareSheetTitle"), "Skyreach! Love this game!");
-    EXPECT_EQ(Label("ShareSheetText"), platform::build::kStorePageUrl);
+    EXPECT_EQ(Label("ShareSheetText"), kTestStorePage);
     EXPECT_TRUE(std::filesystem::exists(dir_ / "cache" / "shared img.png"));
     Tap("ShareSheetShare");
     EXPECT_EQ(opened, std::vector<std::string>{ShareAddress()});
@@ -144,15 +149,71 @@ TEST_F(SocialScenarioTest, ShareUnlockMineAShipARunAndTheServiceScreens) {
     EXPECT_TRUE(Active("AchievementsButton"));
 }
 
-TEST_F(SocialScenarioTest, SignedOutTheBoardsSignInAndShowNothing) {
+// Every label the shop shows, in drawing order.
+std::vector<std::string> ShopWords(platform::GameObject& shop) {
+    std::vector<platform::Text*> texts;
+    shop.GetComponentsInChildren<platform::Text>(texts);
+    std::vector<std::string> words;
+    for (const platform::Text* t : texts) {
+        if (t->gameObject().ActiveInHierarchy() && !t->text.empty()) {
+            words.push_back(t->text);
+        }
+    }
+    return words;
+}
+
+// No run earns points, so the shop prices nothing: a locked ship says how it is unlocked,
+// and a tap on it opens the share prompt of the shop's own share control.
+TEST_F(SocialScenarioTest, LockedShipsOfferTheShareAndNoPrice) {
+    LaunchWith(false);
+    Tap("ShopButton");
+    const auto words = ShopWords(Object("UnlockShip"));
+    EXPECT_EQ(std::count(words.begin(), words.end(), "Share to unlock"), 7);
+    for (const std::string& w : words) {
+        EXPECT_EQ(w.find("points"), std::string::npos) << w;
+        EXPECT_NE(w, "Free");
+    }
+    Tap("Item3");
+    EXPECT_TRUE(Drawn("FBShipCanvas")) << "the locked ship opens the ship share prompt";
+    EXPECT_EQ(Stored("currentlySelectedIndex"), 0) << "the share gate still holds";
+    EXPECT_TRUE(Active("Right0"));
+    Tap("ShareShipButton");
+    Tap("ShareSheetShare");
+    ASSERT_EQ(Stored("fbshare"), 2);
+    runtime_->RunFrames(1);
+
+    EXPECT_TRUE(ShopWords(Object("UnlockShip")) ==
+                (std::vector<std::string>{"Ship shop", "Dart", "Twin", "Manta", "Needle", "Orb",
+                                          "Hammer", "Raven", "Comet", "Back"}))
+        << "after the unlock: no lock, no price, no share control";
+    Tap("Item3");
+    EXPECT_FALSE(Active("FBCanvas2"));
+    EXPECT_EQ(Stored("currentlySelectedIndex"), 3);
+    EXPECT_TRUE(Active("Right3"));
+}
+
+// Offline, neither screen can open: each press tries to sign in again and says why nothing
+// opened, and the notice's OK (or the back key) closes it.
+TEST_F(SocialScenarioTest, SignedOutTheScreensSayTheServicesAreNotAvailable) {
     LaunchWith(false, true);
     Seconds(1.2f);
-    EXPECT_TRUE(log.Contains("Player Not Connected"));
+    EXPECT_EQ(Logged("Player Not Connected"), 1);
+    for (const char* control : {"LeaderboardsButton", "AchievementsButton"}) {
+        SCOPED_TRACE(control);
+        const int attempts = Logged("Player Not Connected");
+        Tap(control);
+        EXPECT_FALSE(Drawn("GameServicesCanvas"));
+        ASSERT_TRUE(Active("ServicesNotice"));
+        EXPECT_EQ(Label("ServicesNoticeTitle"), "Game services are not available");
+        Seconds(1.2f);
+        EXPECT_EQ(Logged("Player Not Connected"), attempts + 1) << "sign-in is tried again";
+        Tap("ServicesNoticeButton");
+        EXPECT_FALSE(Active("ServicesNotice"));
+    }
     Tap("LeaderboardsButton");
-    Seconds(1.2f);
-    EXPECT_FALSE(Drawn("GameServicesCanvas"));
-    Tap("AchievementsButton");
-    EXPECT_FALSE(Drawn("GameServicesCanvas"));
+    Back();
+    EXPECT_FALSE(Active("ServicesNotice"));
+    EXPECT_EQ(PanelsShown(), std::vector<std::string>{"MainMenuPanel"});
 }
 
 // Only a strictly better score is a new best and goes to the board.
@@ -179,8 +240,9 @@ TEST_F(SocialScenarioTest, ANewBestIsPostedThroughGamePlayGlobalAnEqualOneIsNot)
     platform::GameServices::SetCurrent(desktop);
 }
 
-// Every report is kept in the settings file: a relaunch lists them, best first.
-TEST_F(SocialScenarioTest, TheBoardsListWhatWasReportedAfterARelaunch) {
+// The boards keep the player's bests: 60 after 90 is no new best. A relaunch lists them
+// from the settings file, the best first.
+TEST_F(SocialScenarioTest, TheBoardsListTheBestsAfterARelaunch) {
     LaunchWith(true);
     Seconds(1.2f);
     for (const int score : {30, 90, 60}) {
@@ -190,12 +252,34 @@ TEST_F(SocialScenarioTest, TheBoardsListWhatWasReportedAfterARelaunch) {
     Seconds(1.2f);
     Tap("LeaderboardsButton");
     ASSERT_TRUE(Drawn("GameServicesCanvas"));
+    EXPECT_EQ(Label("ServicesTitle"), "Your best scores");
     EXPECT_EQ(Label("BoardTitle1"), "Pro");
     const std::string list = Label("BoardList1");
     EXPECT_EQ(list.rfind("1.  90   ", 0), 0u) << list;
-    EXPECT_NE(list.find("\n2.  60   "), std::string::npos) << list;
-    EXPECT_NE(list.find("\n3.  30   "), std::string::npos) << list;
+    EXPECT_NE(list.find("\n2.  30   "), std::string::npos) << list;
+    EXPECT_EQ(list.find("60"), std::string::npos) << list;
     EXPECT_EQ(Label("BoardList0"), "No scores reported yet");
+}
+
+// Each opening of the boards posts the stored bests again, as a phone client must; the board
+// still lists one run's 42 once.
+TEST_F(SocialScenarioTest, VisitingTheBoardsAgainRepeatsNoScore) {
+    LaunchWith(true);
+    Seconds(1.2f);
+    StartSurvival();
+    MYSpawnManager::currScoreInt = 42;
+    Spawn().SetHighScores();
+    Tap("GameOverMenuButton");
+    for (int visit = 1; visit <= 3; ++visit) {
+        Tap("LeaderboardsButton");
+        ASSERT_TRUE(Drawn("GameServicesCanvas"));
+        Tap("ServicesBackButton");
+    }
+    Tap("LeaderboardsButton");
+    EXPECT_EQ(Label("BoardTitle0"), "Survival");
+    const std::string list = Label("BoardList0");
+    EXPECT_EQ(list.rfind("1.  42   ", 0), 0u) << list;
+    EXPECT_EQ(list.find('\n'), std::string::npos) << "one row: " << list;
 }
 
 TEST_F(SocialScenarioTest, WithoutTheShareAppTheDialogAsksForIt) {
@@ -243,13 +327,40 @@ TEST_F(SocialScenarioTest, CancelOrBackOnTheShareSheetUnlocksNothing) {
     EXPECT_TRUE(opened.empty());
 }
 
+// A build without store pages shows no control that would open one, and the shared text has
+// no store line; the share unlocks all the same.
+TEST_F(SocialScenarioTest, WithoutStorePagesNothingOffersThem) {
+    struct Case {
+        const char* store;
+        const char* developer;
+    };
+    for (const Case c : {Case{"", ""}, Case{kTestStorePage, ""}, Case{"", kTestDeveloperPage}}) {
+        SCOPED_TRACE(std::string("store \"") + c.store + "\" developer \"" + c.developer + "\"");
+        Launch(false, kWidth, kHeight, [&](RuntimeOptions& options) {
+            options.storePage = c.store;
+            options.developerPage = c.developer;
+        });
+        runtime_->RunFrames(1);
+        EXPECT_EQ(Active("RateUsButton"), *c.store != '\0');
+        EXPECT_EQ(Active("MoreGamesButton"), *c.developer != '\0');
+    }
+    Tap("PlayButton");
+    Tap("MineButton");
+    Tap("ShareFBButton");
+    ASSERT_TRUE(Drawn("ShareSheetCanvas"));
+    EXPECT_EQ(Label("ShareSheetText"), "");
+    Tap("ShareSheetShare");
+    EXPECT_EQ(Stored("fbshare"), 2);
+    EXPECT_EQ(opened, std::vector<std::string>{platform::build::kShareWebUrl})
+        << "the web share address with no link after it";
+}
+
 // Rate us opens the store page; More games goes through the ads controller to the maker's page.
 TEST_F(SocialScenarioTest, StoreControlsOpenTheirPages) {
     LaunchWith(false);
     Tap("RateUsButton");
     Tap("MoreGamesButton");
-    EXPECT_EQ(opened, (std::vector<std::string>{platform::build::kStorePageUrl,
-                                                platform::build::kDeveloperPageUrl}));
+    EXPECT_EQ(opened, (std::vector<std::string>{kTestStorePage, kTestDeveloperPage}));
     EXPECT_FALSE(log.Contains("no ads controller"));
 }
 

@@ -3,6 +3,7 @@
 #include "SocialFixture.h"
 
 #include "BuildConfig.h"
+#include "platform/device/Device.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/screen/Screen.h"
 #include "social/Facebookmanager.h"
@@ -18,7 +19,14 @@ protected:
     void SetUp() override {
         SocialFixture::SetUp();
         sheet.installed.insert("com.facebook.katana");
+        platform::Device::SetStorePages(kStorePage, "");
     }
+    void TearDown() override {
+        platform::Device::SetStorePages(platform::build::kStorePageUrl,
+                                        platform::build::kDeveloperPageUrl);
+        SocialFixture::TearDown();
+    }
+    static constexpr const char* kStorePage = "https://store.test/skyreach";
     // The prompts and the ship button still offer the share, and both locks are there.
     bool LockedLook() {
         return Object("FBCanvas").ActiveSelf() && Object("FBCanvas2").ActiveSelf() &&
@@ -54,7 +62,7 @@ TEST_F(SharingTest, ACompletedShareUnlocksForGood) {
     ASSERT_EQ(sheet.opened.size(), 1u);
     const platform::ShareRequest& request = sheet.opened.back();
     EXPECT_EQ(request.title, "Skyreach! Love this game!");
-    EXPECT_EQ(request.text, platform::build::kStorePageUrl);
+    EXPECT_EQ(request.text, kStorePage);
     EXPECT_EQ(request.target, "com.facebook.katana");
     EXPECT_EQ(request.file, Picture().string());
     // The picture is the game's own render with its title: a real PNG of the screen's size.

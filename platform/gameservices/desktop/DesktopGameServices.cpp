@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 
@@ -131,7 +132,11 @@ void DesktopGameServices::ReportScore(int64_t score, std::string_view leaderboar
         Call(done, false);
         return;
     }
-    Statement insert(db_, "INSERT INTO gameservices_scores (board, score, reported) VALUES (?, ?, ?)");
+    // Only a new best is kept; a report that does not beat the best is taken, as a service
+    // takes it, and changes nothing.
+    Statement insert(db_, "INSERT INTO gameservices_scores (board, score, reported) "
+                          "SELECT ?1, ?2, ?3 WHERE NOT EXISTS (SELECT 1 FROM gameservices_scores "
+                          "WHERE board = ?1 AND score >= ?2)");
     bool ok = false;
     if (insert) {
         insert.Text(1, leaderboard);
@@ -173,14 +178,21 @@ std::vector<DesktopGameServices::Score> DesktopGameServices::BestScores(std::str
                                                                         int limit) const {
     std::vector<Score> scores;
     Statement query(db_, "SELECT score, reported FROM gameservices_scores WHERE board = ? "
-                         "ORDER BY score DESC, rowid ASC LIMIT ?");
-    if (!query) {
+                         "ORDER BY rowid ASC");
+    if (!query || limit <= 0) {
         return scores;
     }
     query.Text(1, leaderboard);
-    sqlite3_bind_int(query.get(), 2, limit);
+    // In the order reported, a row counts only when it beats every row before it.
     while (sqlite3_step(query.get()) == SQLITE_ROW) {
-        scores.push_back({sqlite3_column_int64(query.get(), 0), Column(query.get(), 1)});
+        const int64_t score = sqlite3_column_int64(query.get(), 0);
+        if (scores.empty() || score > scores.back().score) {
+            scores.push_back({score, Column(query.get(), 1)});
+        }
+    }
+    std::reverse(scores.begin(), scores.end());
+    if (scores.size() > static_cast<size_t>(limit)) {
+        scores.resize(static_cast<size_t>(limit));
     }
     return scores;
 }

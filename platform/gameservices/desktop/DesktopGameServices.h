@@ -1,9 +1,11 @@
 #pragma once
 // The desktop game-services client. Sign-in is local: it succeeds when the data folder can
-// be written (where a phone would need the network), and fails for an offline run. Every
-// score report is kept with its date, not only the best, and each achievement keeps its
-// highest progress with the date it was reached; both live in tables of their own in the
-// settings database, beside the settings table, so a relaunch shows what was reported before.
+// be written (where a phone would need the network), and fails for an offline run. As a real
+// service does, a board keeps the player's best: a report that does not beat it changes
+// nothing, and each new best is kept with the date it was set, so the board holds the dated
+// history of the player's bests. Each achievement keeps its highest progress with the date
+// it was reached. Both live in tables of their own in the settings database, beside the
+// settings table, so a relaunch shows what was reported before.
 // The two screens are the in-game panel of GameServicesPanel.h.
 
 #include "platform/gameservices/GameServices.h"
@@ -58,7 +60,9 @@ public:
     void DeclareAchievement(std::string_view id, std::string_view title,
                             std::string_view condition) override;
 
-    // The board's `limit` best reports, best first (equal scores: the earlier first).
+    // The board's history of bests, the best first, at most `limit` of them: each score with
+    // the date it was first set. Rows an earlier client kept for every report (repeats and
+    // scores below an earlier best) are read past, so each best shows once.
     std::vector<Score> BestScores(std::string_view leaderboard, int limit) const;
     std::optional<Progress> ProgressOf(std::string_view achievement) const;
     const std::vector<Board>& Boards() const { return boards_; }

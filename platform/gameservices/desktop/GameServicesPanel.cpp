@@ -84,7 +84,7 @@ void GameServicesPanel::OpenLeaderboards(const DesktopGameServices& services) {
         }
     }
     if (title) {
-        title->SetText("Leaderboards");
+        title->SetText("Your best scores");
     }
     Show(true);
 }

@@ -1,7 +1,7 @@
 #pragma once
-// The desktop client's two screens, drawn as one in-game overlay: the leaderboards (each
-// declared board with its ten best reports and their dates) and the achievements (name,
-// condition, unlocked or not, and when). The component sits on the overlay's canvas object;
+// The desktop client's two screens, drawn as one in-game overlay: the player's best scores
+// (each declared board with its last ten bests, each with the date it was set) and the achievements
+// (name, condition, unlocked or not, and when). The component sits on the overlay's canvas object;
 // the scene lays out the labels it fills. Its Back control (and so the back key) closes it.
 
 #include "platform/ui/OverlayPanel.h"

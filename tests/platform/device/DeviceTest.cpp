@@ -83,6 +83,45 @@ TEST_F(DeviceFiles, SystemFoldersFollowTheUsersDataAndCacheHomes) {
     EXPECT_NE(data, cache);
 }
 
+// The pictures folder is the user's XDG pictures directory when it names a real folder of
+// its own, else the data folder.
+TEST_F(DeviceFiles, PicturesGoToTheUsersPicturesFolderElseTheDataFolder) {
+    struct Case {
+        const char* userDirs; // null: no user-dirs.dirs
+        const char* folderMade;
+        const char* expected; // relative to the test's root; "data/" is the fallback
+    };
+    const Case cases[] = {
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder\"\n", "home/Bilder", "home/Bilder/"},
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Pics\"\n",
+         "home/Pics", "home/Pics/"},
+        {"XDG_PICTURES_DIR=\"$HOME/Missing\"\n", nullptr, "data/"},
+        {"XDG_PICTURES_DIR=\"$HOME/\"\n", nullptr, "data/"},
+        {"XDG_PICTURES_DIR=\"Pictures\"\n", "home/Pictures", "data/"},
+        {"XDG_PICTURES_DIR=\"$HOME/Pictures\n", "home/Pictures", "data/"},
+        {nullptr, "home/Pictures", "data/"},
+    };
+    const char* homeBefore = std::getenv("HOME");
+    const std::string home = homeBefore != nullptr ? homeBefore : "";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.userDirs != nullptr ? c.userDirs : "no user-dirs.dirs");
+        fs::remove_all(Path("home"));
+        fs::create_directories(Path("home/.config"));
+        if (c.folderMade != nullptr) {
+            fs::create_directories(Path(c.folderMade));
+        }
+        if (c.userDirs != nullptr) {
+            std::ofstream(Path("home/.config/user-dirs.dirs")) << c.userDirs;
+        }
+        setenv("HOME", Path("home").c_str(), 1);
+        unsetenv("XDG_CONFIG_HOME");
+        Device::SetDataFolder(Path("data"));
+        EXPECT_EQ(Device::PicturesFolder(), Path(c.expected));
+    }
+    Device::SetDataFolder("");
+    setenv("HOME", home.c_str(), 1);
+}
+
 TEST_F(DeviceFiles, WholeFileWritesReplaceContentAndLeaveNothingElse) {
     const std::string path = Path("picture.png");
     const std::vector<std::string> versions = {
@@ -153,36 +192,50 @@ namespace {
 
 struct UrlCase {
     const char* url;
-    bool openable;
+    bool openable;        // on the desktop
+    bool openableOnPhone; // a phone also opens its store applications' addresses
 };
 
 class OpenUrlTest : public ::testing::TestWithParam<UrlCase> {
 protected:
-    void TearDown() override { platform::Device::SetUrlOpener({}); }
+    void TearDown() override {
+        platform::Device::SetUrlOpener({});
+        platform::Device::SetPhone(false);
+    }
 };
 
-TEST_P(OpenUrlTest, OnlyHttpAndHttpsAreHandedOn) {
+TEST_P(OpenUrlTest, OnlyWebAndOnAPhoneStoreAddressesAreHandedOn) {
     const UrlCase c = GetParam();
-    std::vector<std::string> opened;
-    platform::Device::SetUrlOpener([&](const std::string& u) {
-        opened.push_back(u);
-        return true;
-    });
-    platform::LogCapture log;
-    EXPECT_EQ(platform::Device::OpenUrl(c.url), c.openable) << c.url;
-    EXPECT_EQ(opened.size(), c.openable ? 1u : 0u);
-    EXPECT_EQ(log.Contains("refused to open", platform::LogLevel::Warning), !c.openable);
+    for (const bool phone : {false, true}) {
+        SCOPED_TRACE(phone ? "phone" : "desktop");
+        platform::Device::SetPhone(phone);
+        const bool openable = phone ? c.openableOnPhone : c.openable;
+        std::vector<std::string> opened;
+        platform::Device::SetUrlOpener([&](const std::string& u) {
+            opened.push_back(u);
+            return true;
+        });
+        platform::LogCapture log;
+        EXPECT_EQ(platform::Device::OpenUrl(c.url), openable) << c.url;
+        EXPECT_EQ(opened.size(), openable ? 1u : 0u);
+        EXPECT_EQ(log.Contains("refused to open", platform::LogLevel::Warning), !openable);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Schemes, OpenUrlTest,
-    ::testing::Values(UrlCase{"https://play.example.com/store/apps/details?id=x", true},
-                      UrlCase{"http://example.com", true}, UrlCase{"HTTPS://EXAMPLE.COM/", true},
-                      UrlCase{"file:///etc/passwd", false}, UrlCase{"javascript:alert(1)", false},
-                      UrlCase{"market://details?id=x", false}, UrlCase{"/usr/bin/xterm", false},
-                      UrlCase{"https://", false}, UrlCase{"https:///path", false},
-                      UrlCase{"https://example.com/a b", false},
-                      UrlCase{"https://example.com/\n--option", false}, UrlCase{"", false}));
+    ::testing::Values(
+        UrlCase{"https://play.example.com/store/apps/details?id=x", true, true},
+        UrlCase{"http://example.com", true, true}, UrlCase{"HTTPS://EXAMPLE.COM/", true, true},
+        UrlCase{"market://details?id=x", false, true},
+        UrlCase{"itms-apps://itunes.apple.com/app/id123", false, true},
+        UrlCase{"MARKET://details?id=x", false, true}, UrlCase{"market://", false, false},
+        UrlCase{"market://details?id=a b", false, false},
+        UrlCase{"file:///etc/passwd", false, false}, UrlCase{"javascript:alert(1)", false, false},
+        UrlCase{"intent://x#Intent;end", false, false}, UrlCase{"/usr/bin/xterm", false, false},
+        UrlCase{"https://", false, false}, UrlCase{"https:///path", false, false},
+        UrlCase{"https://example.com/a b", false, false},
+        UrlCase{"https://example.com/\n--option", false, false}, UrlCase{"", false, false}));
 
 TEST(Reachability, ClassifiesInterfaces) {
     using platform::NetworkReachability;

@@ -1,11 +1,12 @@
-// The desktop game-services client: local sign-in, and every report kept in its own tables
-// of the settings database, readable after a relaunch.
+// The desktop game-services client: local sign-in, and the bests and progress kept in its own
+// tables of the settings database, readable after a relaunch.
 
 #include "platform/device/Device.h"
 #include "platform/gameservices/desktop/DesktopGameServices.h"
 #include "platform/settings/sqlite/SqliteSettings.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <memory>
@@ -78,26 +79,76 @@ TEST_F(DesktopGameServicesTest, ReportsWhileSignedOutFailAndAreNotKept) {
     EXPECT_FALSE(services->ProgressOf("a").has_value());
 }
 
-// Every report is kept with its date; the board lists the best ten, best first, ties by age.
-TEST_F(DesktopGameServicesTest, ScoresAreKeptAndListedBestFirstAfterARelaunch) {
+// A board keeps the player's best: a report that does not beat it changes nothing (and is
+// taken without an error, as a service takes it), and each new best is kept with its date.
+TEST_F(DesktopGameServicesTest, OnlyANewBestIsKeptWithTheDateItWasSet) {
     {
         auto services = Open();
         ASSERT_TRUE(SignIn(*services));
-        for (const int64_t score : std::initializer_list<int64_t>{5, 70, 12, 70, 3, 90, 1, 2, 4, 6, 8, 9, int64_t{1} << 40}) {
-            EXPECT_TRUE(Report(*services, score));
+        for (const int64_t score :
+             std::initializer_list<int64_t>{5, 70, 12, 70, 3, 90, 1, int64_t{1} << 40}) {
+            EXPECT_TRUE(Report(*services, score)) << score;
         }
         services->ReportScore(500, "other board", nullptr);
     }
     auto services = Open();
     const auto best = services->BestScores("board", 10);
-    ASSERT_EQ(best.size(), 10u);
-    EXPECT_EQ(best[0].score, int64_t{1} << 40);
-    EXPECT_EQ(best[1].score, 90);
-    EXPECT_EQ(best[2].score, 70);
-    EXPECT_EQ(best[2].date, "2026-12-12") << "the earlier of two equal scores comes first";
-    EXPECT_EQ(best[3].date, "2026-12-14");
-    EXPECT_EQ(best[9].score, 4);
+    ASSERT_EQ(best.size(), 4u);
+    const std::pair<int64_t, const char*> expected[] = {{int64_t{1} << 40, "2026-12-18"},
+                                                        {90, "2026-12-16"},
+                                                        {70, "2026-12-12"},
+                                                        {5, "2026-12-11"}};
+    for (size_t i = 0; i < best.size(); ++i) {
+        EXPECT_EQ(best[i].score, expected[i].first) << i;
+        EXPECT_EQ(best[i].date, expected[i].second) << i;
+    }
     EXPECT_EQ(services->BestScores("other board", 10).size(), 1u);
+}
+
+TEST_F(DesktopGameServicesTest, TheListHoldsTheLatestBestsUpToItsLimit) {
+    auto services = Open();
+    ASSERT_TRUE(SignIn(*services));
+    for (int64_t score = 1; score <= 15; ++score) {
+        Report(*services, score);
+    }
+    const auto best = services->BestScores("board", 10);
+    ASSERT_EQ(best.size(), 10u);
+    EXPECT_EQ(best.front().score, 15);
+    EXPECT_EQ(best.back().score, 6);
+    EXPECT_TRUE(services->BestScores("board", 0).empty());
+}
+
+// An earlier client kept a row for every report, so each visit to the boards repeated the
+// bests. Those rows read as the history of bests they make, each once, and a report goes
+// on being measured against the best among them.
+TEST_F(DesktopGameServicesTest, RowsOfTheEarlierClientReadWithoutRepeats) {
+    Open(); // makes the tables
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir / "settings.db").c_str(), &db), SQLITE_OK);
+        const char* rows = "INSERT INTO gameservices_scores (board, score, reported) VALUES "
+                           "('board', 42, '2026-11-01 10:00'), ('board', 42, '2026-11-02 10:00'), "
+                           "('board', 42, '2026-11-03 10:00'), ('board', 30, '2026-11-04 10:00'), "
+                           "('board', 90, '2026-11-05 10:00'), ('board', 60, '2026-11-06 10:00'), "
+                           "('board', 90, '2026-11-07 10:00')";
+        ASSERT_EQ(sqlite3_exec(db, rows, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    }
+    auto services = Open();
+    auto best = services->BestScores("board", 10);
+    ASSERT_EQ(best.size(), 2u);
+    EXPECT_EQ(best[0].score, 90);
+    EXPECT_EQ(best[0].date, "2026-11-05 10:00") << "the day it was first set";
+    EXPECT_EQ(best[1].score, 42);
+    EXPECT_EQ(best[1].date, "2026-11-01 10:00");
+    ASSERT_TRUE(SignIn(*services));
+    Report(*services, 90);
+    Report(*services, 75);
+    EXPECT_EQ(services->BestScores("board", 10).size(), 2u);
+    Report(*services, 91);
+    best = services->BestScores("board", 10);
+    ASSERT_EQ(best.size(), 3u);
+    EXPECT_EQ(best[0].score, 91);
 }
 
 TEST_F(DesktopGameServicesTest, ProgressNeverGoesBackAndKeepsTheDateItWasReached) {
