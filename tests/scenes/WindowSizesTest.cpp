@@ -179,6 +179,17 @@ protected:
         return pieces;
     }
 
+    // A control laid over the whole card it belongs to (a locked ship's badge) stands for the
+    // card: the texts printed on that card lie under it on purpose.
+    static bool CoversCardOf(const Piece& control, const Piece& text) {
+        if (text.glyphs.empty() || !control.glyphs.empty()) {
+            return false;
+        }
+        const platform::UiRect* card = Backing(*text.object);
+        return card != nullptr && IsUnder(control.object, &card->gameObject()) &&
+               Inside(card->ScreenRect(), control.box);
+    }
+
     // The screen `expected` is on top, wholly on screen, nothing in it over anything else.
     void ExpectClean(const char* what, const std::string& expected, std::vector<Piece> extra = {}) {
         SCOPED_TRACE(what);
@@ -200,7 +211,8 @@ protected:
                 const Piece& b = pieces[j];
                 // A button's own label, a slider's knob: one inside the other is meant.
                 const bool nested = a.object != nullptr && b.object != nullptr &&
-                                    (IsUnder(a.object, b.object) || IsUnder(b.object, a.object));
+                                    (IsUnder(a.object, b.object) || IsUnder(b.object, a.object) ||
+                                     CoversCardOf(a, b) || CoversCardOf(b, a));
                 if (!nested && Overlap(a, b)) {
                     ADD_FAILURE() << Describe(a) << " lies over " << Describe(b);
                 }
