@@ -3,13 +3,13 @@
 #include "app/Runtime.h"
 #include "app/ScriptRun.h"
 #include "platform/audio/mixer/MixerAudio.h"
-#include "platform/net/curl/CurlHttp.h"
 #include "platform/input/sdl/SdlInput.h"
 #include "platform/log/Log.h"
+#include "platform/net/curl/CurlHttp.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/scene/GameObject.h"
 #include "platform/render/gl/GlContextKind.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/scene/GameObject.h"
 #include "platform/screen/Screen.h"
 #include "platform/ui/gl/GlUiBackend.h"
 
@@ -18,11 +18,11 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <locale.h>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <locale.h>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -76,10 +76,10 @@ bool OpenWindow(const RuntimeOptions& o, Window& w, std::string& error) {
             return true;
         }
     }
-    error = std::string(kind == platform::gl::ContextKind::Es
-                            ? "cannot open an OpenGL ES 3.0 window: "
-                            : "cannot open an OpenGL 3.3 window: ") +
-            SDL_GetError();
+    error =
+        std::string(kind == platform::gl::ContextKind::Es ? "cannot open an OpenGL ES 3.0 window: "
+                                                          : "cannot open an OpenGL 3.3 window: ") +
+        SDL_GetError();
     return false;
 }
 
@@ -187,8 +187,7 @@ public:
     // above, after a semicolon, and is not part of their sum.
     void Note(const char* step, double ms) {
         char part[96];
-        std::snprintf(part, sizeof(part), "%s%s %.1f ms", beside_.empty() ? "; " : ", ", step,
-                      ms);
+        std::snprintf(part, sizeof(part), "%s%s %.1f ms", beside_.empty() ? "; " : ", ", step, ms);
         beside_ += part;
     }
     std::string Line() const {
@@ -344,8 +343,7 @@ private:
                          : 0.0;
         lastPresent_ = now;
         const platform::GameObject* ship = runtime_.World().Find("Player");
-        frameLog_ << ms << ' ' << (ship != nullptr ? ship->transform().Position().z : 0.0f)
-                  << '\n';
+        frameLog_ << ms << ' ' << (ship != nullptr ? ship->transform().Position().z : 0.0f) << '\n';
     }
 
     SDL_Window* window_;
@@ -448,6 +446,19 @@ int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
 
 } // namespace
 
+// A second game on the same settings file ends at once, with success: the one line, and for
+// a player who launched it from the desktop a dialog saying why nothing came up (a scripted
+// run has nobody to answer one).
+static int AlreadyRunning(SDL_Window* window, const std::string& line, bool scripted) {
+    std::cerr << "skyreach: " << line << "\n";
+    if (!scripted) {
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skyreach",
+                                 "Skyreach is already running.", window);
+    }
+    SDL_Quit();
+    return 0;
+}
+
 int RunDesktop(const RuntimeOptions& options) {
     StartupTimes times;
     ShareOneMallocArena();
@@ -474,6 +485,7 @@ int RunDesktop(const RuntimeOptions& options) {
             SDL_Quit();
             return 1;
         };
+        const bool scripted = !options.script.empty();
         std::string error;
         if (!OpenWindow(options, window, error)) {
             return fail(error);
@@ -492,6 +504,9 @@ int RunDesktop(const RuntimeOptions& options) {
         ui->SetTextureLookup([&gl](platform::TextureHandle t) { return gl.GlTextureName(t); });
         times.Mark("renderers");
         if (!work.Finish(error)) {
+            if (runtime.AlreadyRunning()) {
+                return AlreadyRunning(window.window, error, scripted);
+            }
             return fail(error);
         }
         times.Mark("waiting for the preparation");
@@ -499,7 +514,6 @@ int RunDesktop(const RuntimeOptions& options) {
         runtime.UseUiBackend(std::move(ui));
         // A scripted run plays its touches and keys through the scripted input; the window
         // still shows every frame.
-        const bool scripted = !options.script.empty();
         platform::SdlInput* sdlInput = nullptr;
         if (!scripted) {
             auto input = std::make_unique<platform::SdlInput>();
