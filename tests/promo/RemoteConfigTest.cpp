@@ -127,6 +127,24 @@ TEST_F(RemoteConfig, AFullPromotionIsStoredTrimmedAndItsPosterShown) {
     EXPECT_TRUE(log.Contains("Data : " + poster));
 }
 
+// The log is kept from launch to launch: a document of half a mebibyte is read whole but
+// logged by its first 200 characters and its length.
+TEST_F(RemoteConfig, AHugeDocumentIsLoggedByItsStartAndLength) {
+    const std::string name(1 << 19, 'n');
+    const std::string body = poster + ",https://store.test/app,x," + name + ",false";
+    LaunchWith(body, kVersion);
+    EXPECT_EQ(Controller().marketingAppName, name);
+    std::vector<std::string> data;
+    for (const auto& line : log.Lines()) {
+        if (line.text.rfind("Data : ", 0) == 0) {
+            data.push_back(line.text);
+        }
+    }
+    EXPECT_EQ(data, (std::vector<std::string>{"Data : " + body.substr(0, 200) + "... (" +
+                                                  std::to_string(body.size()) + " bytes)",
+                                              "Data : " + kVersion}));
+}
+
 TEST_F(RemoteConfig, AFalseFlagKeepsThePictureButShowsNothing) {
     LaunchWith(poster + ",https://store.test/app,x,Neon Drift,FALSE", kVersion);
     EXPECT_FALSE(Controller().marketingFlag);
@@ -154,8 +172,8 @@ TEST_F(RemoteConfig, AShortOrTabbedPromotionStopsTheRoutine) {
         EXPECT_EQ(server.versionHits, 0) << c.body;
         EXPECT_FALSE(DialogUp()) << c.body;
         EXPECT_EQ(TimeScale(), 1.0f);
-        EXPECT_TRUE(log.Contains("cross-promotion document stops being read",
-                                 platform::LogLevel::Warning));
+        EXPECT_TRUE(
+            log.Contains("cross-promotion document stops being read", platform::LogLevel::Warning));
     }
 }
 
