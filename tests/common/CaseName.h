@@ -8,12 +8,15 @@
 //   INSTANTIATE_TEST_SUITE_P(Table, MyTest, ::testing::ValuesIn(kCases),
 //   skyreach_test::CaseName{});
 
+#include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdio>
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace skyreach_test {
 
@@ -46,5 +49,28 @@ struct CaseName {
         return Identifier(CaseText(param.param)) + "_" + std::to_string(param.index);
     }
 };
+
+// One field of a case as a failure message shows it: vectors as "(x, y, z)", enumerations by
+// their number, code points as U+XXXX, everything else as GoogleTest prints it.
+template <class T> std::string Shown(const T& v) {
+    if constexpr (std::is_enum_v<T>) {
+        return std::to_string(static_cast<long long>(v));
+    } else if constexpr (std::is_same_v<T, char32_t>) {
+        char text[16];
+        std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(v));
+        return text;
+    } else if constexpr (requires {
+                             T::length();
+                             v[0];
+                         }) {
+        std::string out = "(";
+        for (glm::length_t i = 0; i < T::length(); ++i) {
+            out += (i > 0 ? ", " : "") + ::testing::PrintToString(v[i]);
+        }
+        return out + ")";
+    } else {
+        return ::testing::PrintToString(v);
+    }
+}
 
 } // namespace skyreach_test

@@ -198,9 +198,9 @@ TEST_F(FlightFeelTest, InterpolatedShipAndCameraAdvanceEveryFrameByTheSameStep) 
     SteadyFlight(shipZ, cameraZ);
     // The first frame still carries the speed the run had before it was held.
     for (const std::vector<float>* z : {&shipZ, &cameraZ}) {
-        std::vector<float> d = Advances(*z);
-        d.erase(d.begin(), d.begin() + 2);
-        const auto [smallest, largest] = std::minmax_element(d.begin(), d.end());
+        const std::vector<float> d = Advances(*z);
+        ASSERT_GT(d.size(), 3u);
+        const auto [smallest, largest] = std::minmax_element(d.begin() + 2, d.end());
         EXPECT_GT(*smallest, 0.0f) << "a frame repeats the pose before it";
         EXPECT_LE(*largest, *smallest * 1.05f) << "smallest " << *smallest;
     }

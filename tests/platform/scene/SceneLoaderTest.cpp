@@ -1,3 +1,4 @@
+#include "common/CaseName.h"
 #include "common/Probe.h"
 
 #include "platform/scene/SceneLoader.h"
@@ -64,6 +65,11 @@ struct BadCase {
     const char* json;
     const char* expectedLine;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BadCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class SceneLoaderErrors : public SceneLoaderTest, public ::testing::WithParamInterface<BadCase> {};
 
@@ -269,6 +275,11 @@ struct PrefetchCase {
     const char* file; // null: no such file
     bool kept;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const PrefetchCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class ScenePrefetch : public ::testing::TestWithParam<PrefetchCase> {
 protected:
