@@ -1,4 +1,5 @@
 #include "app/DesktopApp.h"
+#include "platform/settings/SettingsLock.h"
 
 #include "app/Runtime.h"
 #include "app/ScriptRun.h"
@@ -448,18 +449,35 @@ int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
 
 // A second game on the same settings file ends at once, with success: the one line, and for
 // a player who launched it from the desktop a dialog saying why nothing came up (a scripted
-// run has nobody to answer one).
-static int AlreadyRunning(SDL_Window* window, const std::string& line, bool scripted) {
-    std::cerr << "skyreach: " << line << "\n";
-    if (!scripted) {
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skyreach",
-                                 "Skyreach is already running.", window);
+// run has nobody to answer one). It is asked before the window opens, so none comes up; the
+// runtime asks again when it takes the file, for a game started in between.
+static bool AlreadyRunning(const RuntimeOptions& options) {
+    const std::string path = Runtime::SettingsPathFor(options);
+    if (platform::SettingsLock(path).state() != platform::SettingsLock::State::HeldByOther) {
+        return false;
     }
-    SDL_Quit();
-    return 0;
+    std::cerr << "skyreach: Skyreach is already running with the settings file \"" << path
+              << "\"\n";
+    if (!options.script.empty()) {
+        return true;
+    }
+    // With the video started, SDL draws the dialog itself instead of asking a helper
+    // program that may not be installed.
+    const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skyreach",
+                                 "Skyreach is already running.", nullptr) != 0) {
+        std::cerr << "skyreach: the dialog could not be shown: " << SDL_GetError() << "\n";
+    }
+    if (video) {
+        SDL_Quit();
+    }
+    return true;
 }
 
 int RunDesktop(const RuntimeOptions& options) {
+    if (AlreadyRunning(options)) {
+        return 0;
+    }
     StartupTimes times;
     ShareOneMallocArena();
     // libcurl is opened once the first frame is on screen (Presenter), not for the documents
@@ -505,7 +523,13 @@ int RunDesktop(const RuntimeOptions& options) {
         times.Mark("renderers");
         if (!work.Finish(error)) {
             if (runtime.AlreadyRunning()) {
-                return AlreadyRunning(window.window, error, scripted);
+                // Taken in the moment since the first look: the line only, and the GL
+                // objects go while their context is still there.
+                std::cerr << "skyreach: " << error << "\n";
+                ui.reset();
+                renderer.reset();
+                SDL_Quit();
+                return 0;
             }
             return fail(error);
         }

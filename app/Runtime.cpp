@@ -186,9 +186,14 @@ Runtime::~Runtime() {
     platform::Log::CloseFile();
 }
 
-std::string Runtime::SettingsPath() const {
-    return options_.settings.empty() ? platform::Device::DataFolder() + "settings.db"
-                                     : options_.settings;
+std::string Runtime::SettingsPathFor(const RuntimeOptions& options) {
+    if (!options.settings.empty()) {
+        return options.settings;
+    }
+    if (!options.dataFolder.empty()) {
+        platform::Device::SetDataFolder(options.dataFolder);
+    }
+    return platform::Device::DataFolder() + "settings.db";
 }
 
 // Before anything is written in the data folder (the log included): a second game on the

@@ -111,9 +111,12 @@ public:
     // True when Prepare (or Start) failed because another game holds the settings file: the
     // caller says so and ends with success, having written nothing.
     bool AlreadyRunning() const { return alreadyRunning_; }
+    // The settings file a runtime with these options uses (the data folder is set from them
+    // as Prepare sets it), or ":memory:".
+    static std::string SettingsPathFor(const RuntimeOptions& options);
 
 private:
-    std::string SettingsPath() const;
+    std::string SettingsPath() const { return SettingsPathFor(options_); }
     bool LockSettings(std::string& error);
     bool OpenSettings(std::string& error);
     std::string StartScene() const;
