@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/file.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace platform {
@@ -13,6 +15,12 @@ SettingsLock::SettingsLock(const std::string& settingsPath) {
         return;
     }
     const std::string path = settingsPath + ".lock";
+    // The store makes a missing folder for its file; the lock beside it comes first.
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(settingsPath).parent_path();
+    if (!folder.empty()) {
+        std::filesystem::create_directories(folder, ignored);
+    }
     fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (fd_ < 0) {
         // An existing lock file in a folder that refuses writes can still be locked.

@@ -136,7 +136,8 @@ TEST(ScriptDriver, ASecondGameOnOneSettingsFileGoesAwayWithoutWriting) {
         EXPECT_EQ(second.out, "skyreach: Skyreach is already running with the settings file \"" +
                                   db.string() + "\"\n");
         EXPECT_EQ(FileBytes(db), stored);
-        for (const std::string& other : {std::string(":memory:"), (base / "other.db").string()}) {
+        for (const std::string& other : {std::string(":memory:"), (base / "other.db").string(),
+                                         (base / "new/folder/other.db").string()}) {
             EXPECT_EQ(RunSkyreach("--headless --settings " + other + " --script -",
                                   "pref set survivalHigh int 3\npref get survivalHigh\n")
                           .out,
