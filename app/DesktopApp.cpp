@@ -486,6 +486,12 @@ int RunDesktop(const RuntimeOptions& options) {
     platform::Log::SetEchoToStderr(!options.quiet);
     int status = 1;
     {
+        // SDL goes after everything of this block, however the block is left: a start-up
+        // that fails once the renderers exist returns from here, and their GL objects must
+        // still find their context when they go.
+        struct QuitSdlLast {
+            ~QuitSdlLast() { SDL_Quit(); }
+        } quitSdlLast;
         Window window; // made first, so it goes last: the runtime's renderers need its context
         Runtime runtime(options);
         StartupWork work(runtime);
@@ -500,7 +506,6 @@ int RunDesktop(const RuntimeOptions& options) {
         auto fail = [&](const std::string& message) {
             work.Drop();
             std::cerr << "skyreach: " << message << "\n";
-            SDL_Quit();
             return 1;
         };
         const bool scripted = !options.script.empty();
@@ -522,16 +527,9 @@ int RunDesktop(const RuntimeOptions& options) {
         ui->SetTextureLookup([&gl](platform::TextureHandle t) { return gl.GlTextureName(t); });
         times.Mark("renderers");
         if (!work.Finish(error)) {
-            if (runtime.AlreadyRunning()) {
-                // Taken in the moment since the first look: the line only, and the GL
-                // objects go while their context is still there.
-                std::cerr << "skyreach: " << error << "\n";
-                ui.reset();
-                renderer.reset();
-                SDL_Quit();
-                return 0;
-            }
-            return fail(error);
+            const int failed = fail(error);
+            // Another game took the file in the moment since the first look: the line only.
+            return runtime.AlreadyRunning() ? 0 : failed;
         }
         times.Mark("waiting for the preparation");
         runtime.UseRenderer(std::move(renderer));
@@ -586,6 +584,5 @@ int RunDesktop(const RuntimeOptions& options) {
             status = RunLoop(runtime, window.window, sdlInput, options, presenter);
         }
     }
-    SDL_Quit();
     return status;
 }

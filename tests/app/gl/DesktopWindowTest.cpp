@@ -264,4 +264,21 @@ TEST(DesktopWindow, ASecondGameOnTheSameSettingsGoesAwayBeforeItsWindow) {
     EXPECT_FALSE(std::filesystem::exists(run.dir / "skyreach.log"));
 }
 
+// Start-up failing once the window and its renderers exist (here, no start scene) ends the
+// windowed game with its one line and status 1: the renderers go while their GL context is
+// still there, instead of the program aborting in their teardown.
+TEST(DesktopWindow, AStartThatFailsAfterTheWindowEndsWithItsLine) {
+    const WindowRun run("no-scene");
+    std::filesystem::create_directories(run.dir / "assets" / "templates");
+    const auto out = run.dir / "out.txt";
+    const int status = run.Run("--size 320x180 --frames 2 --assets " +
+                               (run.dir / "assets").string() + " > " + out.string() + " 2>&1");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream said(out);
+    const std::string text(std::istreambuf_iterator<char>(said), {});
+    EXPECT_NE(text.find("scenes/Start.json: no such scene"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Assertion"), std::string::npos) << text;
+}
+
 } // namespace
