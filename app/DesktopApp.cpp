@@ -1,15 +1,16 @@
 #include "app/DesktopApp.h"
+#include "platform/settings/SettingsLock.h"
 
 #include "app/Runtime.h"
 #include "app/ScriptRun.h"
 #include "platform/audio/mixer/MixerAudio.h"
-#include "platform/net/curl/CurlHttp.h"
 #include "platform/input/sdl/SdlInput.h"
 #include "platform/log/Log.h"
+#include "platform/net/curl/CurlHttp.h"
 #include "platform/render/ImageCodec.h"
-#include "platform/scene/GameObject.h"
 #include "platform/render/gl/GlContextKind.h"
 #include "platform/render/gl/GlRenderer.h"
+#include "platform/scene/GameObject.h"
 #include "platform/screen/Screen.h"
 #include "platform/ui/gl/GlUiBackend.h"
 
@@ -18,11 +19,11 @@
 #include <algorithm>
 #include <chrono>
 #include <clocale>
-#include <locale.h>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <locale.h>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -76,10 +77,10 @@ bool OpenWindow(const RuntimeOptions& o, Window& w, std::string& error) {
             return true;
         }
     }
-    error = std::string(kind == platform::gl::ContextKind::Es
-                            ? "cannot open an OpenGL ES 3.0 window: "
-                            : "cannot open an OpenGL 3.3 window: ") +
-            SDL_GetError();
+    error =
+        std::string(kind == platform::gl::ContextKind::Es ? "cannot open an OpenGL ES 3.0 window: "
+                                                          : "cannot open an OpenGL 3.3 window: ") +
+        SDL_GetError();
     return false;
 }
 
@@ -187,8 +188,7 @@ public:
     // above, after a semicolon, and is not part of their sum.
     void Note(const char* step, double ms) {
         char part[96];
-        std::snprintf(part, sizeof(part), "%s%s %.1f ms", beside_.empty() ? "; " : ", ", step,
-                      ms);
+        std::snprintf(part, sizeof(part), "%s%s %.1f ms", beside_.empty() ? "; " : ", ", step, ms);
         beside_ += part;
     }
     std::string Line() const {
@@ -344,8 +344,7 @@ private:
                          : 0.0;
         lastPresent_ = now;
         const platform::GameObject* ship = runtime_.World().Find("Player");
-        frameLog_ << ms << ' ' << (ship != nullptr ? ship->transform().Position().z : 0.0f)
-                  << '\n';
+        frameLog_ << ms << ' ' << (ship != nullptr ? ship->transform().Position().z : 0.0f) << '\n';
     }
 
     SDL_Window* window_;
@@ -448,7 +447,37 @@ int RunLoop(Runtime& runtime, SDL_Window* window, platform::SdlInput* input,
 
 } // namespace
 
+// A second game on the same settings file ends at once, with success: the one line, and for
+// a player who launched it from the desktop a dialog saying why nothing came up (a scripted
+// run has nobody to answer one). It is asked before the window opens, so none comes up; the
+// runtime asks again when it takes the file, for a game started in between.
+static bool AlreadyRunning(const RuntimeOptions& options) {
+    const std::string path = Runtime::SettingsPathFor(options);
+    if (platform::SettingsLock(path).state() != platform::SettingsLock::State::HeldByOther) {
+        return false;
+    }
+    std::cerr << "skyreach: Skyreach is already running with the settings file \"" << path
+              << "\"\n";
+    if (!options.script.empty()) {
+        return true;
+    }
+    // With the video started, SDL draws the dialog itself instead of asking a helper
+    // program that may not be installed.
+    const bool video = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Skyreach",
+                                 "Skyreach is already running.", nullptr) != 0) {
+        std::cerr << "skyreach: the dialog could not be shown: " << SDL_GetError() << "\n";
+    }
+    if (video) {
+        SDL_Quit();
+    }
+    return true;
+}
+
 int RunDesktop(const RuntimeOptions& options) {
+    if (AlreadyRunning(options)) {
+        return 0;
+    }
     StartupTimes times;
     ShareOneMallocArena();
     // libcurl is opened once the first frame is on screen (Presenter), not for the documents
@@ -457,6 +486,12 @@ int RunDesktop(const RuntimeOptions& options) {
     platform::Log::SetEchoToStderr(!options.quiet);
     int status = 1;
     {
+        // SDL goes after everything of this block, however the block is left: a start-up
+        // that fails once the renderers exist returns from here, and their GL objects must
+        // still find their context when they go.
+        struct QuitSdlLast {
+            ~QuitSdlLast() { SDL_Quit(); }
+        } quitSdlLast;
         Window window; // made first, so it goes last: the runtime's renderers need its context
         Runtime runtime(options);
         StartupWork work(runtime);
@@ -471,9 +506,9 @@ int RunDesktop(const RuntimeOptions& options) {
         auto fail = [&](const std::string& message) {
             work.Drop();
             std::cerr << "skyreach: " << message << "\n";
-            SDL_Quit();
             return 1;
         };
+        const bool scripted = !options.script.empty();
         std::string error;
         if (!OpenWindow(options, window, error)) {
             return fail(error);
@@ -492,14 +527,15 @@ int RunDesktop(const RuntimeOptions& options) {
         ui->SetTextureLookup([&gl](platform::TextureHandle t) { return gl.GlTextureName(t); });
         times.Mark("renderers");
         if (!work.Finish(error)) {
-            return fail(error);
+            const int failed = fail(error);
+            // Another game took the file in the moment since the first look: the line only.
+            return runtime.AlreadyRunning() ? 0 : failed;
         }
         times.Mark("waiting for the preparation");
         runtime.UseRenderer(std::move(renderer));
         runtime.UseUiBackend(std::move(ui));
         // A scripted run plays its touches and keys through the scripted input; the window
         // still shows every frame.
-        const bool scripted = !options.script.empty();
         platform::SdlInput* sdlInput = nullptr;
         if (!scripted) {
             auto input = std::make_unique<platform::SdlInput>();
@@ -548,6 +584,5 @@ int RunDesktop(const RuntimeOptions& options) {
             status = RunLoop(runtime, window.window, sdlInput, options, presenter);
         }
     }
-    SDL_Quit();
     return status;
 }

@@ -12,7 +12,6 @@
 #include "platform/gameservices/desktop/GameServicesPanel.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
-#include "platform/ui/UiScreen.h"
 #include "platform/net/curl/CurlHttp.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
@@ -22,9 +21,11 @@
 #include "platform/scene/Spin.h"
 #include "platform/scene/TypeRegistry.h"
 #include "platform/screen/Screen.h"
+#include "platform/settings/SettingsLock.h"
 #include "platform/settings/sqlite/SqliteSettings.h"
 #include "platform/share/desktop/DesktopShare.h"
 #include "platform/share/desktop/SharePanel.h"
+#include "platform/ui/UiScreen.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/null/NullUiBackend.h"
 #include "promo/GoogleMobileAdsDemoScript.h"
@@ -185,10 +186,40 @@ Runtime::~Runtime() {
     platform::Log::CloseFile();
 }
 
+std::string Runtime::SettingsPathFor(const RuntimeOptions& options) {
+    if (!options.settings.empty()) {
+        return options.settings;
+    }
+    if (!options.dataFolder.empty()) {
+        platform::Device::SetDataFolder(options.dataFolder);
+    }
+    return platform::Device::DataFolder() + "settings.db";
+}
+
+// Before anything is written in the data folder (the log included): a second game on the
+// same file goes away without touching it.
+bool Runtime::LockSettings(std::string& error) {
+    const std::string path = SettingsPath();
+    settingsLock_ = std::make_unique<platform::SettingsLock>(path);
+    switch (settingsLock_->state()) {
+    case platform::SettingsLock::State::Held:
+        return true;
+    case platform::SettingsLock::State::HeldByOther:
+        alreadyRunning_ = true;
+        error = "Skyreach is already running with the settings file \"" + path + "\"";
+        return false;
+    case platform::SettingsLock::State::Unlockable:
+        break;
+    }
+    lockWarning_ = "settings: " + settingsLock_->Reason() +
+                   "; a second game on this file would not be turned away";
+    return true;
+}
+
 bool Runtime::OpenSettings(std::string& /*error*/) {
-    std::string path = options_.settings;
-    if (path.empty()) {
-        path = platform::Device::DataFolder() + "settings.db";
+    const std::string path = SettingsPath();
+    if (!lockWarning_.empty()) {
+        platform::Log::Warning(lockWarning_);
     }
     settings_ = platform::SqliteSettings::Open(path);
     platform::Settings::SetCurrent(settings_.get());
@@ -217,6 +248,9 @@ bool Runtime::Prepare(std::string& error) {
     }
     if (!options_.dataFolder.empty()) {
         platform::Device::SetDataFolder(options_.dataFolder);
+    }
+    if (!LockSettings(error)) {
+        return false;
     }
     platform::Log::OpenFile(platform::Device::DataFolder() + "skyreach.log");
     platform::Log::Info(std::string("skyreach ") + platform::build::kVersion + " starting");

@@ -4,13 +4,13 @@
 // with frames of 1/60 s for the tests, the benchmarks and the script driver.
 
 #include "app/Options.h"
+#include "platform/ads/Ads.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/gameservices/GameServices.h"
 #include "platform/input/InputSystem.h"
 #include "platform/input/scripted/ScriptedInput.h"
-#include "platform/ads/Ads.h"
 #include "platform/net/Http.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/RenderSystem.h"
@@ -18,6 +18,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
+#include "platform/settings/SettingsLock.h"
 #include "platform/share/Share.h"
 #include "platform/ui/UiBackend.h"
 #include "platform/ui/UiSystem.h"
@@ -107,13 +108,25 @@ public:
     platform::SceneLoader& Loader() { return *loader_; }
     platform::Settings& Settings() { return *settings_; }
     const RuntimeOptions& Options() const { return options_; }
+    // True when Prepare (or Start) failed because another game holds the settings file: the
+    // caller says so and ends with success, having written nothing.
+    bool AlreadyRunning() const { return alreadyRunning_; }
+    // The settings file a runtime with these options uses (the data folder is set from them
+    // as Prepare sets it), or ":memory:".
+    static std::string SettingsPathFor(const RuntimeOptions& options);
 
 private:
+    std::string SettingsPath() const { return SettingsPathFor(options_); }
+    bool LockSettings(std::string& error);
     bool OpenSettings(std::string& error);
     std::string StartScene() const;
     void ChooseSamples();
 
     RuntimeOptions options_;
+    // Declared before the store, so the lock goes only after the store has closed.
+    std::unique_ptr<platform::SettingsLock> settingsLock_;
+    bool alreadyRunning_ = false;
+    std::string lockWarning_; // logged once the log file is open
     std::unique_ptr<platform::Settings> settings_;
     std::unique_ptr<platform::Analytics> analytics_;
     std::unique_ptr<platform::SceneLoader> loader_;

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
     Runtime runtime(options);
     if (!runtime.Start(error)) {
         std::cerr << "skyreach: " << error << "\n";
-        return 1;
+        return runtime.AlreadyRunning() ? 0 : 1;
     }
     return options.script.empty() ? RunFree(runtime) : RunScript(runtime, options.script);
 }

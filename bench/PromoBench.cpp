@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <thread>
 
 namespace {
@@ -118,6 +119,102 @@ void BM_FrameWhileAPictureDownloads(benchmark::State& state) {
     state.counters["pictures"] = arrived;
 }
 BENCHMARK(BM_FrameWhileAPictureDownloads)->Arg(1024)->Arg(1900)->Iterations(1500)->UseRealTime();
+
+// PNG pieces for a picture made by hand: a chunk with its CRC.
+uint32_t Crc32(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<uint8_t>(c);
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+std::string BigEndian(uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+std::string Chunk(const std::string& type, const std::string& data) {
+    return BigEndian(static_cast<uint32_t>(data.size())) + type + data +
+           BigEndian(Crc32(type + data));
+}
+
+// A picture bomb: a header that says 16384 x 16384 pixels of colour, and a few bytes of
+// compressed zeros where gigabytes of pixels should follow.
+std::string BombPng() {
+    const std::string signature = "\x89PNG\r\n\x1a\n";
+    const std::string header =
+        BigEndian(16384) + BigEndian(16384) + std::string("\x08\x06\0\0\0", 5);
+    const std::string zeros = std::string("\x78\x01\x01\x00\x00\xff\xff\x00\x00\x00\x01", 11);
+    return signature + Chunk("IHDR", header) + Chunk("IDAT", zeros) + Chunk("IEND", "");
+}
+
+// The largest picture a poster may be, 4096 x 4096, in soft bands that PNG squeezes well
+// under the download cap.
+std::string LargestPosterPng() {
+    platform::Image image;
+    image.width = image.height = 4096;
+    image.rgba.resize(size_t{4096} * 4096 * 4);
+    for (size_t y = 0; y < 4096; ++y) {
+        for (size_t x = 0; x < 4096; ++x) {
+            uint8_t* p = &image.rgba[(y * 4096 + x) * 4];
+            p[0] = static_cast<uint8_t>(x / 16);
+            p[1] = static_cast<uint8_t>(y / 16);
+            p[2] = static_cast<uint8_t>((x + y) / 32);
+            p[3] = 255;
+        }
+    }
+    const auto png = platform::EncodePng(image);
+    return std::string(png.begin(), png.end());
+}
+
+double PeakRssMb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+// The game's own poster, from the first frame to the poster on screen (or the download
+// refused): the longest frame ("worst ms", the arrival, the decoding and the upload
+// included) and the process's peak memory ("peak RSS MB", since the process started: run one
+// case per process to compare them; "RSS before MB" is the peak before the game started,
+// the picture's making included). Argument 0 is the largest poster allowed, 1 a picture
+// bomb.
+void BM_PosterArrival(benchmark::State& state) {
+    const bool bomb = state.range(0) == 1;
+    Server server(bomb ? BombPng() : LargestPosterPng(), ",a,b,c,true", "m,1.0,,false,2");
+    state.counters["RSS before MB"] = PeakRssMb();
+    double worst = 0.0;
+    int frames = 0;
+    bool pictured = false;
+    for (auto _ : state) {
+        auto runtime = GameWith(server);
+        if (runtime == nullptr) {
+            state.SkipWithError("the game did not start");
+            return;
+        }
+        for (frames = 0;
+             frames < 20000 && (frames < 5 || platform::Http::Current()->RunningCount() > 0);
+             ++frames) {
+            const auto start = std::chrono::steady_clock::now();
+            runtime->Frame(1.0f / 60.0f);
+            worst = std::max(worst, std::chrono::duration<double, std::milli>(
+                                        std::chrono::steady_clock::now() - start)
+                                        .count());
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        const platform::GameObject* poster = runtime->World().FindAny("marketingCanvas");
+        pictured = poster != nullptr && poster->ActiveInHierarchy();
+    }
+    state.counters["worst ms"] = worst;
+    state.counters["frames"] = frames;
+    state.counters["pictured"] = pictured ? 1 : 0;
+    state.counters["peak RSS MB"] = PeakRssMb();
+}
+BENCHMARK(BM_PosterArrival)->Arg(0)->Arg(1)->Iterations(1)->UseRealTime();
 
 // An idle menu frame once both documents have arrived, the poster and the update dialog up.
 void BM_IdleFrameAfterTheDocuments(benchmark::State& state) {

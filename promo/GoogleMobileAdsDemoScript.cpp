@@ -34,7 +34,8 @@ void Freeze() {
 
 bool PosterShowing() {
     MarketingScript* marketing = MarketingScript::Instance.Get();
-    platform::GameObject* poster = marketing != nullptr ? marketing->marketingCanvas.Get() : nullptr;
+    platform::GameObject* poster =
+        marketing != nullptr ? marketing->marketingCanvas.Get() : nullptr;
     return poster != nullptr && poster->ActiveInHierarchy();
 }
 
@@ -44,6 +45,21 @@ std::string Masked(const std::string& id) {
         return "none";
     }
     return "..." + (id.size() > 4 ? id.substr(id.size() - 4) : id);
+}
+
+// A document is logged by its start and its length, never whole: the log is kept from
+// launch to launch, and a document may be of any size.
+std::string DataLine(std::string_view body) {
+    constexpr size_t kQuoted = 200;
+    if (body.size() <= kQuoted) {
+        return "Data : " + std::string(body);
+    }
+    size_t cut = kQuoted;
+    while (cut > 0 && (static_cast<unsigned char>(body[cut]) & 0xC0) == 0x80) {
+        --cut; // not in the middle of a UTF-8 character
+    }
+    return "Data : " + std::string(body.substr(0, cut)) + "... (" + std::to_string(body.size()) +
+           " bytes)";
 }
 
 void LogFailure(const platform::WebRequest& request) {
@@ -249,7 +265,8 @@ void GoogleMobileAdsDemoScript::RewardedVideoAdClickedEvent(const platform::AdPl
 // Both requests are made at once; the version request is sent only once the cross-promotion
 // one has finished, and only if that document did not end the routine.
 platform::Routine GoogleMobileAdsDemoScript::getAllData() {
-    platform::WebRequest promo = platform::WebRequest::Get(platform::WithQuery(base_urlget, kQuery));
+    platform::WebRequest promo =
+        platform::WebRequest::Get(platform::WithQuery(base_urlget, kQuery));
     platform::WebRequest version =
         platform::WebRequest::Get(platform::WithQuery(versionLink, kQuery));
     promo.Send();
@@ -271,7 +288,7 @@ platform::Routine GoogleMobileAdsDemoScript::getAllData() {
 }
 
 bool GoogleMobileAdsDemoScript::TakePromoDocument(std::string_view body) {
-    platform::Log::Info("Data : " + std::string(body));
+    platform::Log::Info(DataLine(body));
     MainString = std::string(body);
     if (MainString.empty()) {
         return true;
@@ -292,8 +309,8 @@ bool GoogleMobileAdsDemoScript::TakePromoDocument(std::string_view body) {
     }
     if (!doc.Complete()) {
         platform::Log::Warning("GoogleMobileAdsDemoScript: the cross-promotion document stops "
-                               "being read at " + doc.problem +
-                               "; no poster and no version check this launch");
+                               "being read at " +
+                               doc.problem + "; no poster and no version check this launch");
         return false;
     }
     marketingFlag = *doc.marketingFlag;
@@ -302,7 +319,7 @@ bool GoogleMobileAdsDemoScript::TakePromoDocument(std::string_view body) {
 }
 
 void GoogleMobileAdsDemoScript::TakeVersionDocument(std::string_view body) {
-    platform::Log::Info("Data : " + std::string(body));
+    platform::Log::Info(DataLine(body));
     versionString = std::string(body);
     if (versionString.empty()) {
         return;
@@ -320,7 +337,8 @@ void GoogleMobileAdsDemoScript::TakeVersionDocument(std::string_view body) {
     }
     if (!doc.Complete()) {
         platform::Log::Warning("GoogleMobileAdsDemoScript: the version document stops being "
-                               "read at " + doc.problem + "; no version check this launch");
+                               "read at " +
+                               doc.problem + "; no version check this launch");
         return;
     }
     adsCount = *doc.adsCount;

@@ -74,6 +74,22 @@ bool ReadBool(const std::vector<std::string>& fields, std::size_t index, std::st
     return true;
 }
 
+// Field 1, the current version: an empty one (a sheet of blank cells) names no version, and
+// comparing with it would ask every player to update, as a mandatory update even.
+bool ReadVersion(const std::vector<std::string>& fields, std::string& problem,
+                 std::optional<std::string>& out) {
+    const std::optional<std::string_view> field = FieldAt(fields, 1, problem);
+    if (!field) {
+        return false;
+    }
+    if (field->empty()) {
+        problem = "field 1 is empty, not a version";
+        return false;
+    }
+    out = std::string(*field);
+    return true;
+}
+
 } // namespace
 
 std::vector<std::string> SplitFields(std::string_view body) {
@@ -145,8 +161,7 @@ VersionDocument ReadVersionDocument(std::string_view body) {
     std::string& p = doc.problem;
     const bool textRead =
         ReadText(f, 0, p, [&](std::string v) { doc.versionMSG = std::move(v); }) &&
-        ReadText(f, 1, p, [&](std::string v) { doc.versionCode = std::move(v); }) &&
-        ReadBool(f, 3, p, doc.isForceUpdate);
+        ReadVersion(f, p, doc.versionCode) && ReadBool(f, 3, p, doc.isForceUpdate);
     if (!textRead) {
         return doc;
     }

@@ -98,6 +98,26 @@ void SpeedStreaks::Show(bool shown) {
     }
 }
 
+// Whole spreads are added in one step, not one at a time: a ship put a billion units on
+// (or at infinity) must not make the frame count its way there.
+float SpeedStreaks::WrapAhead(float z, float eyeZ) const {
+    if (!(depth > 0.0f) || !std::isfinite(depth) || !std::isfinite(eyeZ) || !std::isfinite(z)) {
+        return z;
+    }
+    const double d = depth;
+    const double behind = static_cast<double>(eyeZ) - 0.5 * length_ - z;
+    double out = z;
+    if (behind > 0.0) {
+        out += std::ceil(behind / d) * d;
+    }
+    // Never further ahead than the spread, after a jump back to a new run.
+    const double ahead = out - d - eyeZ;
+    if (ahead > 0.0) {
+        out -= std::ceil(ahead / d) * d;
+    }
+    return static_cast<float>(out);
+}
+
 // After the follow camera has moved: the streaks stay where they are in the world (this
 // object stands at the tunnel's axis), and the ones the view has passed go on ahead.
 void SpeedStreaks::LateUpdate() {
@@ -114,24 +134,17 @@ void SpeedStreaks::LateUpdate() {
     const float strength = Strength(s->speed);
     length_ = shortest + (longest - shortest) * strength;
     platform::Camera* eye = view.Get();
-    const float eyeZ = eye != nullptr ? eye->transform().Position().z
-                                      : shipObject->transform().Position().z;
+    const float eyeZ =
+        eye != nullptr ? eye->transform().Position().z : shipObject->transform().Position().z;
     for (platform::GameObject* streak : streaks_) {
         platform::Transform& t = streak->transform();
         glm::vec3 p = t.LocalPosition();
-        while (p.z + 0.5f * length_ < eyeZ) {
-            p.z += depth;
-        }
-        // Never further ahead than the spread, after a jump back to a new run.
-        while (p.z - depth > eyeZ) {
-            p.z -= depth;
-        }
+        p.z = WrapAhead(p.z, eyeZ);
         t.SetLocalPosition(p);
         t.SetLocalScale({thickness, thickness, length_});
     }
     // Faint dashes fade into the fog's colour, bright lines stand out of it.
-    const glm::vec3 faint = eye != nullptr ? glm::vec3(eye->fogColor.Vec4())
-                                           : glm::vec3(0.0f);
+    const glm::vec3 faint = eye != nullptr ? glm::vec3(eye->fogColor.Vec4()) : glm::vec3(0.0f);
     const float brightness = 0.25f + 0.75f * strength;
     platform::Material& m = leader_->material();
     m.color = glm::vec4(glm::mix(faint, glm::vec3(color.Vec4()), brightness), 1.0f);

@@ -22,7 +22,7 @@ public:
     platform::Ref<platform::GameObject> ship; // carries MYPlayerScript and its Rigidbody
     platform::Ref<platform::Camera> view;     // the camera whose fog the faint streaks take
     int32_t count = 28;
-    float radius = 8.1f; // from the tunnel's axis: just inside the walls and ribs
+    float radius = 8.1f;  // from the tunnel's axis: just inside the walls and ribs
     float depth = 110.0f; // how far ahead of the view they spread
     float shortest = 1.0f;
     float longest = 16.0f;
@@ -42,6 +42,8 @@ public:
 
 private:
     void Show(bool shown);
+    // Where a streak at z goes so that it lies ahead of the view, within one spread of it.
+    float WrapAhead(float z, float eyeZ) const;
 
     platform::Ref<MYPlayerScript> script_;
     std::vector<platform::GameObject*> streaks_;

@@ -1,5 +1,7 @@
 #include "platform/log/Log.h"
 
+#include <cstdint>
+#include <cstring>
 #include <mutex>
 
 namespace platform {
@@ -7,6 +9,8 @@ namespace {
 
 std::mutex gMutex;
 FILE* gFile = nullptr;
+std::string gPath;  // of the open file
+uint64_t gSize = 0; // bytes in it
 bool gEcho = true;
 LogCapture* gCapture = nullptr;
 // The hold of the calling thread, while it holds its lines.
@@ -24,6 +28,31 @@ const char* Prefix(LogLevel level) {
     return "";
 }
 
+// Moves the full file to "<path>.1" (replacing an older one) and starts a new one. The
+// mutex is held.
+void RotateLocked() {
+    if (gFile != nullptr) {
+        std::fclose(gFile);
+        gFile = nullptr;
+    }
+    std::rename(gPath.c_str(), (gPath + Log::kOldSuffix).c_str());
+    gFile = std::fopen(gPath.c_str(), "a");
+    gSize = 0;
+}
+
+void WriteFileLocked(LogLevel level, std::string_view text) {
+    const uint64_t bytes = std::strlen(Prefix(level)) + text.size() + 1;
+    if (gSize > 0 && gSize + bytes > Log::kRotateBytes) {
+        RotateLocked();
+        if (gFile == nullptr) {
+            return;
+        }
+    }
+    std::fprintf(gFile, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+    std::fflush(gFile);
+    gSize += bytes;
+}
+
 } // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
@@ -37,8 +66,7 @@ void Log::Write(LogLevel level, std::string_view text) {
         std::fprintf(stderr, "%s%.*s\n", Prefix(level), len, text.data());
     }
     if (gFile != nullptr) {
-        std::fprintf(gFile, "%s%.*s\n", Prefix(level), len, text.data());
-        std::fflush(gFile);
+        WriteFileLocked(level, text);
     }
     if (gCapture != nullptr) {
         gCapture->lines_.push_back({level, std::string(text)});
@@ -54,7 +82,16 @@ bool Log::OpenFile(const std::string& path) {
     if (gFile != nullptr) {
         std::fclose(gFile);
     }
+    gPath = path;
     gFile = std::fopen(path.c_str(), "a");
+    if (gFile == nullptr) {
+        return false;
+    }
+    const long size = std::fseek(gFile, 0, SEEK_END) == 0 ? std::ftell(gFile) : 0;
+    gSize = size > 0 ? static_cast<uint64_t>(size) : 0;
+    if (gSize >= kRotateBytes) {
+        RotateLocked();
+    }
     return gFile != nullptr;
 }
 

@@ -3,6 +3,7 @@
 // once a file is opened, to the log file in the data folder. Tests capture lines with
 // LogCapture instead of reading standard error.
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,7 +22,11 @@ public:
 
     // Opens (appending) the log file; lines written before stay on standard error only.
     // On a thread that holds its lines the opening is held with them (and true returned).
+    // The file never grows past kRotateBytes: when full (at opening or by a line) it moves
+    // to path + kOldSuffix, replacing the older one, and a new file starts.
     static bool OpenFile(const std::string& path);
+    static constexpr uint64_t kRotateBytes = 1024 * 1024;
+    static constexpr const char* kOldSuffix = ".1";
     static void CloseFile();
     // Standard error output can be silenced, e.g. by the script driver's quiet mode.
     static void SetEchoToStderr(bool echo);

@@ -1,10 +1,15 @@
 #include "platform/net/Http.h"
 
 #include "platform/render/ImageCodec.h"
+#include "platform/render/ImageHeader.h"
 #include "platform/render/RenderSystem.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <future>
 #include <span>
+#include <system_error>
 #include <utility>
 
 namespace platform {
@@ -48,24 +53,92 @@ void HttpTransfer::Fail(std::string text) {
     done = true;
 }
 
+// A picture being decoded away from the main thread. The worker owns the body while it
+// decodes; the transfer waits for it only when it goes before the decode is through (the game
+// closing), never in a frame.
+struct HttpTransfer::Decode {
+    std::future<bool> done;
+    Image picture;
+    std::string body;
+};
+
+namespace {
+
+std::atomic<std::size_t> gDecodes{0};
+
+bool DecodeBody(const std::string& body, Image& picture) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
+    return DecodeImage(std::span<const std::uint8_t>(bytes, body.size()), picture);
+}
+
+} // namespace
+
+HttpTransfer::~HttpTransfer() {
+    if (decode_ != nullptr) {
+        decode_->done.wait();
+        --gDecodes;
+    }
+}
+
+std::size_t HttpTransfer::DecodesInFlight() {
+    return gDecodes.load();
+}
+
 void HttpTransfer::Finish() {
     done = true;
-    if (!image || transportError || status >= 400) {
+    if (!image || transportError || status >= 300) {
         return;
     }
-    Image picture;
+    ImageHeader header;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
-    if (!DecodeImage(std::span<const std::uint8_t>(bytes, body.size()), picture)) {
-        error = "the download is not a PNG or JPEG picture";
-        transportError = true;
+    if (!ReadImageHeader(std::span<const std::uint8_t>(bytes, body.size()), header)) {
         body = std::string();
+        Fail("the download is not a PNG or JPEG picture");
         return;
     }
-    textureSize = {picture.width, picture.height};
-    if (Renderer* renderer = CurrentRenderer()) {
-        texture = renderer->CreateTexture(picture);
+    if (header.width > kMaxImageSide || header.height > kMaxImageSide) {
+        body = std::string();
+        Fail("the picture is " + std::to_string(header.width) + " x " +
+             std::to_string(header.height) + " pixels, more than " + std::to_string(kMaxImageSide) +
+             " x " + std::to_string(kMaxImageSide));
+        return;
     }
+    done = false;
+    auto decode = std::make_unique<Decode>();
+    decode->body = std::move(body);
     body = std::string();
+    Decode* d = decode.get();
+    try {
+        d->done = std::async(std::launch::async, [d] { return DecodeBody(d->body, d->picture); });
+    } catch (const std::system_error&) {
+        // No thread to be had (a process at its limit): the frame decodes it after all.
+        std::promise<bool> now;
+        now.set_value(DecodeBody(d->body, d->picture));
+        d->done = now.get_future();
+    }
+    decode_ = std::move(decode);
+    ++gDecodes;
+}
+
+bool HttpTransfer::CompleteDecode() {
+    if (decode_ == nullptr) {
+        return done;
+    }
+    if (decode_->done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return false;
+    }
+    const std::unique_ptr<Decode> finished = std::move(decode_);
+    --gDecodes;
+    done = true;
+    if (!finished->done.get()) {
+        Fail("the download is not a PNG or JPEG picture");
+        return true;
+    }
+    textureSize = {finished->picture.width, finished->picture.height};
+    if (Renderer* renderer = CurrentRenderer()) {
+        texture = renderer->CreateTexture(finished->picture);
+    }
+    return true;
 }
 
 WebRequest::WebRequest(std::shared_ptr<HttpTransfer> transfer) : transfer_(std::move(transfer)) {}
@@ -105,6 +178,12 @@ void WebRequest::Send() {
     sent_ = true;
     if (transfer_->url.empty()) {
         transfer_->Fail("no address is set for this request");
+        return;
+    }
+    // The network library reads the address up to its first NUL: another address than the
+    // one given would be fetched.
+    if (transfer_->url.find('\0') != std::string::npos) {
+        transfer_->Fail("the address holds a NUL character");
         return;
     }
     Http* http = Http::Current();
@@ -154,7 +233,8 @@ std::string WithQuery(std::string_view url, std::string_view query) {
     }
     const std::size_t hash = url.find('#');
     const std::string_view head = url.substr(0, hash);
-    const std::string_view tail = hash == std::string_view::npos ? std::string_view() : url.substr(hash);
+    const std::string_view tail =
+        hash == std::string_view::npos ? std::string_view() : url.substr(hash);
     std::string out(head);
     if (head.find('?') == std::string_view::npos) {
         out += '?';

@@ -46,10 +46,31 @@ struct HttpTransfer {
     TextureHandle texture; // image requests: the decoded picture, owned by the request
     glm::ivec2 textureSize{0};
 
-    // Marks the transfer finished. Image transfers that succeeded are decoded here; a body
-    // that is not a picture becomes an error. The body of an image is freed once decoded.
+    // Marks the transfer finished. An image that arrived is measured by its header first: a
+    // body that is not a PNG or JPEG, or a picture over kMaxImageSide on a side, becomes an
+    // error without a pixel decoded. Otherwise it is decoded on a thread of its own, and the
+    // transfer reads as finished only once CompleteDecode has made the texture; the body
+    // is freed once decoded.
     void Finish();
     void Fail(std::string text);
+    // On the main thread, where textures are made: true once the transfer is done, after
+    // turning a finished decode into the texture. Never waits.
+    bool CompleteDecode();
+    bool Decoding() const { return decode_ != nullptr; }
+    // Pictures decoding on their threads, in every transfer: they count as running.
+    static std::size_t DecodesInFlight();
+
+    // No poster needs more; the decoded pixels of a larger picture would take gigabytes.
+    static constexpr int kMaxImageSide = 4096;
+
+    HttpTransfer() = default;
+    ~HttpTransfer();
+    HttpTransfer(const HttpTransfer&) = delete;
+    HttpTransfer& operator=(const HttpTransfer&) = delete;
+
+private:
+    struct Decode;
+    std::unique_ptr<Decode> decode_;
 };
 
 // The HTTP backend: starts transfers and advances them when polled.
@@ -100,14 +121,17 @@ public:
     // Starts the transfer; sending twice does nothing.
     void Send();
     bool IsSent() const { return sent_; }
-    bool IsDone() const { return transfer_ != nullptr && transfer_->done; }
+    // For an image, also hands a finished decode to the renderer (see CompleteDecode).
+    bool IsDone() const { return transfer_ != nullptr && transfer_->CompleteDecode(); }
     // The routine wait: ready once the transfer finished.
     bool IsReady() const { return IsDone(); }
 
     // No answer at all (address, connection, TLS, size cap, cancelled).
     bool IsNetworkError() const { return IsDone() && transfer_->transportError; }
-    // An answer with status 400 or more.
-    bool IsHttpError() const { return IsDone() && !transfer_->transportError && transfer_->status >= 400; }
+    // An answer with status 300 or more: an error, or a redirect that was not followed.
+    bool IsHttpError() const {
+        return IsDone() && !transfer_->transportError && transfer_->status >= 300;
+    }
     bool HasError() const { return IsNetworkError() || IsHttpError(); }
     long ResponseCode() const { return transfer_ != nullptr ? transfer_->status : 0; }
     // One line saying what went wrong; empty without an error.
@@ -116,8 +140,12 @@ public:
     const std::string& Url() const;
 
     // Image requests: the picture, still owned by the request.
-    TextureHandle Texture() const { return transfer_ != nullptr ? transfer_->texture : TextureHandle{}; }
-    glm::ivec2 TextureSize() const { return transfer_ != nullptr ? transfer_->textureSize : glm::ivec2{0}; }
+    TextureHandle Texture() const {
+        return transfer_ != nullptr ? transfer_->texture : TextureHandle{};
+    }
+    glm::ivec2 TextureSize() const {
+        return transfer_ != nullptr ? transfer_->textureSize : glm::ivec2{0};
+    }
     // Hands the picture over to the caller, who destroys it with the renderer.
     TextureHandle TakeTexture();
 

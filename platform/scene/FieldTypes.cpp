@@ -4,6 +4,7 @@
 #include "platform/scene/Template.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 
@@ -39,7 +40,9 @@ bool ParseFloatText(std::string_view text, float& out) {
     }
     float v = 0.0f;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || ptr != text.data() + text.size() || text.empty()) {
+    // "inf" and "nan" parse, but no field, position or tuning value means them.
+    if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() ||
+        !std::isfinite(v)) {
         return false;
     }
     out = v;
@@ -128,6 +131,14 @@ bool FitInt(int64_t v, int32_t& f, std::string& e) {
 }
 } // namespace
 
+bool FitFloat(double v, float& out) {
+    if (!std::isfinite(v) || std::abs(v) > static_cast<double>(FLT_MAX)) {
+        return false;
+    }
+    out = static_cast<float>(v);
+    return true;
+}
+
 bool FieldTraits<int32_t>::FromData(int32_t& f, const DataValue& v, RefResolver&, std::string& e) {
     if (!v.IsInteger()) {
         e = "expected an integer";
@@ -146,11 +157,11 @@ bool FieldTraits<int32_t>::FromText(int32_t& f, std::string_view t, RefResolver&
 }
 
 bool FieldTraits<float>::FromData(float& f, const DataValue& v, RefResolver&, std::string& e) {
-    if (!v.IsNumber()) {
+    // A number a float cannot hold is as wrong for the field as a word would be.
+    if (!v.IsNumber() || !FitFloat(v.GetNumber(), f)) {
         e = "expected a number";
         return false;
     }
-    f = static_cast<float>(v.GetNumber());
     return true;
 }
 
@@ -190,11 +201,7 @@ bool FieldTraits<glm::vec3>::FromData(glm::vec3& f, const DataValue& v, RefResol
         const bool ok = v.VisitElement(
             i,
             [](const DataValue& el, void* p) {
-                if (!el.IsNumber()) {
-                    return false;
-                }
-                *static_cast<Ctx*>(p)->slot = static_cast<float>(el.GetNumber());
-                return true;
+                return el.IsNumber() && FitFloat(el.GetNumber(), *static_cast<Ctx*>(p)->slot);
             },
             &ctx);
         if (!ok) {
@@ -293,11 +300,7 @@ bool FieldTraits<Color>::FromData(Color& f, const DataValue& v, RefResolver& r, 
         const bool ok = v.VisitElement(
             i,
             [](const DataValue& el, void* p) {
-                if (!el.IsNumber()) {
-                    return false;
-                }
-                *static_cast<float*>(p) = static_cast<float>(el.GetNumber());
-                return true;
+                return el.IsNumber() && FitFloat(el.GetNumber(), *static_cast<float*>(p));
             },
             &channels[i]);
         if (!ok) {

@@ -118,6 +118,8 @@ struct FieldOps {
 std::string FormatFloat(float v);
 bool ParseFloatText(std::string_view text, float& out);
 bool ParseIntText(std::string_view text, int64_t& out);
+// False for a number no float holds (beyond its range, infinite or not a number).
+bool FitFloat(double v, float& out);
 std::string_view TrimText(std::string_view text);
 // A bad value as error lines quote it: in double quotes, cut to its first 200 characters
 // ("..." marks the cut), so hostile content cannot make a line of megabytes.

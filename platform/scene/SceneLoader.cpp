@@ -146,10 +146,10 @@ bool ReadVec3(const Json& j, glm::vec3& out) {
         return false;
     }
     for (size_t i = 0; i < 3; ++i) {
-        if (!j[i].is_number()) {
+        if (!j[i].is_number() ||
+            !FitFloat(j[i].get<double>(), out[static_cast<glm::length_t>(i)])) {
             return false;
         }
-        out[static_cast<glm::length_t>(i)] = j[i].get<float>();
     }
     return true;
 }
@@ -537,7 +537,8 @@ void SceneLoader::Prefetch(std::string_view name) {
     std::string text;
     std::string error;
     auto document = std::make_unique<Document>();
-    if (ReadFile(path, text) && ParseJson(text, FileLabel(assetsDir_, path), document->json, error)) {
+    if (ReadFile(path, text) &&
+        ParseJson(text, FileLabel(assetsDir_, path), document->json, error)) {
         prefetched_[std::string(name)] = std::move(document);
     }
 }

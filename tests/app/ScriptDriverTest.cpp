@@ -1,6 +1,8 @@
 // End to end: the real program, headless, answering a script.
 
 #include "BuildConfig.h"
+#include "platform/settings/SettingsLock.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -19,14 +21,17 @@ struct RunResult {
     std::string out;
 };
 
-RunResult RunSkyreach(const std::string& args, const std::string& script = "") {
+// With `errors` the program's error lines come into `out` too.
+RunResult RunSkyreach(const std::string& args, const std::string& script = "",
+                      bool errors = false) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("skyreach-driver-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto scriptPath = dir / "script.txt";
     std::ofstream(scriptPath) << script;
     const std::string command = std::string(SKYREACH_BINARY) + " --data " + dir.string() +
-                                " --quiet " + args + " < " + scriptPath.string() + " 2>/dev/null";
+                                " --quiet " + args + " < " + scriptPath.string() +
+                                (errors ? " 2>&1" : " 2>/dev/null");
     RunResult r;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) {
@@ -104,6 +109,46 @@ TEST(ScriptDriver, SettingsFilePersistsBetweenRuns) {
     std::filesystem::remove(db);
 }
 
+std::string FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// While one game holds a settings file, a second one on it says so in one line and ends with
+// success, its script unread and the file untouched; in-memory stores and other files are not
+// held back. Two games on one file would each write counters and bests from what they read
+// at start, so the second would undo the first's progress.
+TEST(ScriptDriver, ASecondGameOnOneSettingsFileGoesAwayWithoutWriting) {
+    const auto base =
+        std::filesystem::temp_directory_path() / ("skyreach-single-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(base);
+    std::filesystem::create_directories(base);
+    const auto db = base / "settings.db";
+    const std::string args = "--headless --settings " + db.string() + " --script -";
+    ASSERT_EQ(RunSkyreach(args, "pref set survivalHigh int 500\n").status, 0);
+    const std::string stored = FileBytes(db);
+    {
+        platform::SettingsLock first(db.string());
+        ASSERT_EQ(first.state(), platform::SettingsLock::State::Held) << first.Reason();
+        const RunResult second =
+            RunSkyreach(args, "pref set survivalHigh int 20\npref get survivalHigh\n", true);
+        EXPECT_EQ(second.status, 0);
+        EXPECT_EQ(second.out, "skyreach: Skyreach is already running with the settings file \"" +
+                                  db.string() + "\"\n");
+        EXPECT_EQ(FileBytes(db), stored);
+        for (const std::string& other : {std::string(":memory:"), (base / "other.db").string(),
+                                         (base / "new/folder/other.db").string()}) {
+            EXPECT_EQ(RunSkyreach("--headless --settings " + other + " --script -",
+                                  "pref set survivalHigh int 3\npref get survivalHigh\n")
+                          .out,
+                      "survivalHigh = 3\n")
+                << other;
+        }
+    }
+    EXPECT_EQ(RunSkyreach(args, "pref get survivalHigh\n").out, "survivalHigh = 500\n");
+    std::filesystem::remove_all(base);
+}
+
 #if SKYREACH_DESKTOP_CONTROLS
 // The Quit control ends the program the normal way: status 0, the rest of the script unread,
 // and what the player set just before is there at the next launch.
@@ -115,13 +160,19 @@ TEST(ScriptDriver, QuitFromTheConfirmationEndsTheProgramAndKeepsTheSettings) {
     const std::string press = "frames 1\n";
     const RunResult quit = RunSkyreach(args, "frames 2\n"
                                              "call GamePlay MYSpawnManager MusicOnOff\n"
-                                             "key down esc\n" + press + "key up esc\n"
-                                             "frames 2\n"
-                                             "key down left\n" + press + "key up left\n"
-                                             "frames 2\n"
-                                             "key down enter\n" + press + "key up enter\n"
-                                             "frames 5\n"
-                                             "pref get MenuMusicB\n");
+                                             "key down esc\n" +
+                                                 press +
+                                                 "key up esc\n"
+                                                 "frames 2\n"
+                                                 "key down left\n" +
+                                                 press +
+                                                 "key up left\n"
+                                                 "frames 2\n"
+                                                 "key down enter\n" +
+                                                 press +
+                                                 "key up enter\n"
+                                                 "frames 5\n"
+                                                 "pref get MenuMusicB\n");
     EXPECT_EQ(quit.status, 0);
     EXPECT_EQ(quit.out, "");
     const RunResult next = RunSkyreach(args, "frames 2\npref get MenuMusicB\n");
@@ -141,7 +192,9 @@ TEST(ScriptDriver, HelpVersionAndBadOptions) {
     EXPECT_EQ(RunSkyreach("--headless --screen 12by7").status, 2);
     EXPECT_EQ(RunSkyreach("--headless --msaa 3").status, 2);
     EXPECT_EQ(RunSkyreach("--headless --msaa").status, 2);
-    EXPECT_EQ(RunSkyreach("--headless --settings :memory: --msaa 8 --realtime --script /dev/null").status, 0);
+    EXPECT_EQ(
+        RunSkyreach("--headless --settings :memory: --msaa 8 --realtime --script /dev/null").status,
+        0);
     // Sides above 32768 are refused like other bad sizes, before anything starts.
     const std::string scripted = "--headless --settings :memory: --script - ";
     for (const char* size : {"2147483647x1", "1x2147483647", "32769x720", "1280x32769"}) {
@@ -166,9 +219,9 @@ TEST(ScriptDriver, BrokenAssetsStopTheGameWithOneLine) {
         << R"({"objects": [{"name": "Loader", "components": [{"type": "Splash"}]}]})";
     std::ofstream(assets / "scenes/Game.json")
         << R"({"objects": [{"name": "A", "components": [{"type": "Splash", "fields": {"speed": 1}}]}]})";
-    const std::string command = std::string(SKYREACH_BINARY) +
-                                " --headless --quiet --settings :memory: --assets " +
-                                assets.string() + " --script " + (assets / "run.txt").string() + " 2>&1";
+    const std::string command =
+        std::string(SKYREACH_BINARY) + " --headless --quiet --settings :memory: --assets " +
+        assets.string() + " --script " + (assets / "run.txt").string() + " 2>&1";
     std::ofstream(assets / "run.txt") << "frames 5\nlog\n";
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);

@@ -31,6 +31,10 @@ public:
                   ++posterHits;
                   r.set_content(Png(), "image/png");
               });
+              s.Get("/bomb.png", [this](const httplib::Request&, httplib::Response& r) {
+                  ++posterHits;
+                  r.set_content(Bomb(), "image/png");
+              });
               s.Get("/words.png", [this](const httplib::Request&, httplib::Response& r) {
                   ++posterHits;
                   r.set_content("these are words, not a picture", "image/png");
@@ -67,6 +71,15 @@ private:
         image.rgba.assign(8 * 4 * 4, 255);
         const std::vector<std::uint8_t> bytes = platform::EncodePng(image);
         return std::string(bytes.begin(), bytes.end());
+    }
+
+    // A small picture whose header claims 16384 x 16384 pixels, gigabytes once decoded.
+    static std::string Bomb() {
+        std::string png = Png();
+        for (const size_t at : {size_t{16}, size_t{20}}) {
+            png.replace(at, 4, std::string("\0\0\x40\0", 4));
+        }
+        return png;
     }
 
     std::mutex mutex_;
@@ -127,6 +140,24 @@ TEST_F(RemoteConfig, AFullPromotionIsStoredTrimmedAndItsPosterShown) {
     EXPECT_TRUE(log.Contains("Data : " + poster));
 }
 
+// The log is kept from launch to launch: a document of half a mebibyte is read whole but
+// logged by its first 200 characters and its length.
+TEST_F(RemoteConfig, AHugeDocumentIsLoggedByItsStartAndLength) {
+    const std::string name(1 << 19, 'n');
+    const std::string body = poster + ",https://store.test/app,x," + name + ",false";
+    LaunchWith(body, kVersion);
+    EXPECT_EQ(Controller().marketingAppName, name);
+    std::vector<std::string> data;
+    for (const auto& line : log.Lines()) {
+        if (line.text.rfind("Data : ", 0) == 0) {
+            data.push_back(line.text);
+        }
+    }
+    EXPECT_EQ(data, (std::vector<std::string>{"Data : " + body.substr(0, 200) + "... (" +
+                                                  std::to_string(body.size()) + " bytes)",
+                                              "Data : " + kVersion}));
+}
+
 TEST_F(RemoteConfig, AFalseFlagKeepsThePictureButShowsNothing) {
     LaunchWith(poster + ",https://store.test/app,x,Neon Drift,FALSE", kVersion);
     EXPECT_FALSE(Controller().marketingFlag);
@@ -154,8 +185,8 @@ TEST_F(RemoteConfig, AShortOrTabbedPromotionStopsTheRoutine) {
         EXPECT_EQ(server.versionHits, 0) << c.body;
         EXPECT_FALSE(DialogUp()) << c.body;
         EXPECT_EQ(TimeScale(), 1.0f);
-        EXPECT_TRUE(log.Contains("cross-promotion document stops being read",
-                                 platform::LogLevel::Warning));
+        EXPECT_TRUE(
+            log.Contains("cross-promotion document stops being read", platform::LogLevel::Warning));
     }
 }
 
@@ -184,6 +215,13 @@ TEST_F(RemoteConfig, TheVersionIsComparedExactly) {
         EXPECT_EQ(Object("cancleButton").ActiveSelf(), !(c.mandatory && c.dialog)) << c.version;
         EXPECT_EQ(Controller().versionCode, "1.0.7") << c.version;
     }
+    // A sheet of blank cells names no version: nothing to compare, one line, the game goes on.
+    log.Clear();
+    LaunchWith("", " , \t ,  ,TRUE, 2 \n", "1.0.7");
+    EXPECT_FALSE(DialogUp());
+    EXPECT_FALSE(Controller().isForceUpdate);
+    EXPECT_EQ(TimeScale(), 1.0f);
+    EXPECT_EQ(LinesWith("field 1 is empty, not a version"), 1);
 }
 
 TEST_F(RemoteConfig, BothRequestsFailingLeaveFourLinesAndAPlayableGame) {
@@ -231,8 +269,11 @@ TEST_F(RemoteConfig, AnEmptyPromotionStillAsksForTheVersion) {
 }
 
 TEST_F(RemoteConfig, PosterDownloadsThatFailShowNothing) {
-    for (const std::string& image : {server.Url("/missing.png"), server.Url("/words.png"),
-                                     std::string("file:///etc/hostname")}) {
+    // A NUL would cut the address short where the network library reads it.
+    const std::string cutShort = server.Url("/poster.png") + std::string("\0/../bomb.png", 13);
+    for (const std::string& image :
+         {server.Url("/missing.png"), server.Url("/words.png"), std::string("file:///etc/hostname"),
+          server.Url("/bomb.png"), cutShort}) {
         LaunchWith(image + ",https://store.test/app,x,y,true", kVersion);
         EXPECT_FALSE(PosterUp()) << image;
         EXPECT_FALSE(Controller().marketingTexture) << image;
@@ -242,6 +283,11 @@ TEST_F(RemoteConfig, PosterDownloadsThatFailShowNothing) {
     }
     EXPECT_TRUE(log.Contains("error:the download is not a PNG or JPEG picture",
                              platform::LogLevel::Warning));
+    EXPECT_TRUE(log.Contains("error:the picture is 16384 x 16384 pixels, more than 4096 x 4096",
+                             platform::LogLevel::Warning));
+    EXPECT_TRUE(
+        log.Contains("error:the address holds a NUL character", platform::LogLevel::Warning));
+    EXPECT_EQ(server.posterHits, 0) << "the address before the NUL was fetched";
 }
 
 TEST_F(RemoteConfig, APosterLinkThatIsNotWebIsNotOpened) {

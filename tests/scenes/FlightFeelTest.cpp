@@ -11,6 +11,9 @@
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
 #include "platform/scene/World.h"
+#include "platform/settings/Settings.h"
+#include "platform/ui/FadeIn.h"
+#include "platform/ui/UiImage.h"
 #include "session/MYSpawnManager.h"
 #include "session/MyCountDown.h"
 #include "session/ReducedMotion.h"
@@ -18,13 +21,11 @@
 #include "ship/MYMyCamera.h"
 #include "ship/MYPlayerScript.h"
 #include "ship/SpeedStreaks.h"
-#include "platform/settings/Settings.h"
-#include "platform/ui/FadeIn.h"
-#include "platform/ui/UiImage.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -197,9 +198,9 @@ TEST_F(FlightFeelTest, InterpolatedShipAndCameraAdvanceEveryFrameByTheSameStep) 
     SteadyFlight(shipZ, cameraZ);
     // The first frame still carries the speed the run had before it was held.
     for (const std::vector<float>* z : {&shipZ, &cameraZ}) {
-        std::vector<float> d = Advances(*z);
-        d.erase(d.begin(), d.begin() + 2);
-        const auto [smallest, largest] = std::minmax_element(d.begin(), d.end());
+        const std::vector<float> d = Advances(*z);
+        ASSERT_GT(d.size(), 3u);
+        const auto [smallest, largest] = std::minmax_element(d.begin() + 2, d.end());
         EXPECT_GT(*smallest, 0.0f) << "a frame repeats the pose before it";
         EXPECT_LE(*largest, *smallest * 1.05f) << "smallest " << *smallest;
     }
@@ -252,6 +253,40 @@ TEST_F(FlightFeelTest, SetposFromTheDriverIsNotSmeared) {
     }
 }
 
+// A ship put as far on as a float goes: the frames still end, and every streak is placed
+// ahead of the view in one step instead of counting its way there. A position that is not a
+// number at all is refused by the driver, as a float field is.
+TEST_F(FlightFeelTest, FarPositionsDoNotHangTheStreaksAndInfinityIsRefused) {
+    StartRun(RigidbodyInterpolation::Interpolate);
+    ship_->GetComponent<platform::Collider>()->SetEnabled(false);
+    std::ostringstream out;
+    ScriptDriver driver(*runtime_, out);
+    for (const char* z : {"1e12", "1e38", "-1e30"}) {
+        ASSERT_TRUE(driver.RunLine(std::string("setpos Player 0 0 ") + z)) << out.str();
+        for (int i = 0; i < 6; ++i) {
+            script_->speed = kSteadySpeed;
+            runtime_->Frame(kFrame);
+        }
+        const float eyeZ = lens_->transform().Position().z;
+        for (platform::Transform* t : streaks_->transform().Children()) {
+            const float sz = t->Position().z;
+            ASSERT_TRUE(std::isfinite(sz)) << "z " << z;
+            // Within a spread, give or take what a float can tell apart out there.
+            const float slack = std::max(1.0f, std::abs(eyeZ) * 1e-6f);
+            EXPECT_GE(sz, eyeZ - 0.5f * streaks_->Length() - slack) << "z " << z;
+            EXPECT_LE(sz, eyeZ + streaks_->depth + slack) << "z " << z;
+        }
+    }
+    for (const char* bad : {"setpos Player 0 0 inf", "setpos Player nan 0 0",
+                            "setpos Player 0 -inf 0", "setpos Player 0 0 1e39"}) {
+        const glm::vec3 before = ship_->transform().Position();
+        out.str("");
+        EXPECT_FALSE(driver.RunLine(bad)) << bad;
+        EXPECT_NE(out.str().find("expected three numbers"), std::string::npos) << out.str();
+        EXPECT_EQ(ship_->transform().Position(), before) << bad;
+    }
+}
+
 // What the fixed steps compute after each frame of a seeded run through its first crash, the
 // continue offer running out and the game over.
 struct StepState {
@@ -270,8 +305,8 @@ struct StepState {
 
 std::ostream& operator<<(std::ostream& os, const StepState& s) {
     return os << "speed " << s.speed << " score " << s.score << " at " << s.physicsPosition.x
-              << ", " << s.physicsPosition.y << ", " << s.physicsPosition.z
-              << " armed " << s.armed << " rewarded " << s.rewarded << " over " << s.gameOver;
+              << ", " << s.physicsPosition.y << ", " << s.physicsPosition.z << " armed " << s.armed
+              << " rewarded " << s.rewarded << " over " << s.gameOver;
 }
 
 TEST_F(FlightFeelTest, SeededRunComputesTheSameWithAndWithoutInterpolation) {

@@ -3,6 +3,7 @@
 // hint's rest spot and its path.
 
 #include "SessionFixture.h"
+#include "common/CaseName.h"
 
 #include "platform/ui/PanelManager.h"
 #include "session/MYMultiPlatForm.h"
@@ -172,6 +173,13 @@ struct RestCase {
     int32_t deviceOffset;
     float x;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const RestCase& c, std::ostream* out) {
+    *out << "left " << skyreach_test::Shown(c.left) << ", "
+         << "deviceOffset " << skyreach_test::Shown(c.deviceOffset) << ", "
+         << "x " << skyreach_test::Shown(c.x);
+}
 
 class HintRest : public SessionFixture, public ::testing::WithParamInterface<RestCase> {};
 

@@ -2,6 +2,7 @@
 // per mode stored and sent by name to "GamePlayGlobal".
 
 #include "SessionFixture.h"
+#include "common/CaseName.h"
 
 namespace {
 
@@ -18,6 +19,11 @@ struct BestCase {
     int32_t bestAfter;
     Strings sent;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BestCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class HighScores : public SessionFixture, public ::testing::WithParamInterface<BestCase> {};
 

@@ -1,3 +1,4 @@
+#include "common/CaseName.h"
 #include "platform/scene/World.h"
 #include "platform/screen/Screen.h"
 #include "session/MYMultiPlatForm.h"
@@ -14,6 +15,14 @@ struct AspectCase {
     float a;
     int32_t deviceOffset;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const AspectCase& c, std::ostream* out) {
+    *out << "width " << skyreach_test::Shown(c.width) << ", "
+         << "height " << skyreach_test::Shown(c.height) << ", "
+         << "a " << skyreach_test::Shown(c.a) << ", "
+         << "deviceOffset " << skyreach_test::Shown(c.deviceOffset);
+}
 
 class AspectOffsetTest : public ::testing::TestWithParam<AspectCase> {
 protected:
@@ -117,6 +126,14 @@ struct SizeCase {
     const char* model;
     int32_t expected;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SizeCase& c, std::ostream* out) {
+    *out << "height " << skyreach_test::Shown(c.height) << ", "
+         << "dpi " << skyreach_test::Shown(c.dpi) << ", "
+         << "model " << skyreach_test::Shown(c.model) << ", "
+         << "expected " << skyreach_test::Shown(c.expected);
+}
 
 class DeviceSizeTest : public ::testing::TestWithParam<SizeCase> {};
 

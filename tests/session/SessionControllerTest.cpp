@@ -2,6 +2,7 @@
 // switches, the menu panels and overlays, the Mine gate, run start, pause and leaving a run.
 
 #include "SessionFixture.h"
+#include "common/CaseName.h"
 
 #include "platform/input/Input.h"
 #include "platform/physics/Physics.h"
@@ -101,6 +102,12 @@ struct StoredTextCase {
     const char* text;
     bool expected;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const StoredTextCase& c, std::ostream* out) {
+    *out << "text " << skyreach_test::Shown(c.text) << ", "
+         << "expected " << skyreach_test::Shown(c.expected);
+}
 
 class StoredSwitchText : public SessionFixture,
                          public ::testing::WithParamInterface<StoredTextCase> {};
@@ -220,6 +227,11 @@ struct MineCase {
     int32_t unlockmine;
     bool starts;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const MineCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class MineGate : public SessionFixture, public ::testing::WithParamInterface<MineCase> {};
 

@@ -5,6 +5,7 @@
 
 #include "app/Runtime.h"
 #include "common/AllocationCounter.h"
+#include "common/CaseName.h"
 #include "common/GameEnvironment.h"
 #include "platform/audio/null/NullAudio.h"
 #include "platform/input/Input.h"
@@ -220,6 +221,14 @@ struct ThemeCase {
     int32_t themeAfter;
     int32_t passedAfter;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ThemeCase& c, std::ostream* out) {
+    *out << "theme " << skyreach_test::Shown(c.theme) << ", "
+         << "passed " << skyreach_test::Shown(c.passed) << ", "
+         << "themeAfter " << skyreach_test::Shown(c.themeAfter) << ", "
+         << "passedAfter " << skyreach_test::Shown(c.passedAfter);
+}
 
 class ThemeCounterTest : public TunnelStreamingTest,
                          public ::testing::WithParamInterface<ThemeCase> {};

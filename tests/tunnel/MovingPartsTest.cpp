@@ -1,4 +1,5 @@
 #include "TunnelFixture.h"
+#include "common/CaseName.h"
 
 #include "platform/time/Time.h"
 #include "tunnel/MYMine.h"
@@ -45,6 +46,13 @@ struct SpeedCase {
     float slowSpeed;
     float perSecond;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SpeedCase& c, std::ostream* out) {
+    *out << "shipSpeed " << skyreach_test::Shown(c.shipSpeed) << ", "
+         << "slowSpeed " << skyreach_test::Shown(c.slowSpeed) << ", "
+         << "perSecond " << skyreach_test::Shown(c.perSecond);
+}
 
 class PartSpeedTest : public MovingPartsTest, public ::testing::WithParamInterface<SpeedCase> {};
 
@@ -192,6 +200,13 @@ struct TurnCase {
     Dir after;
     glm::vec3 motion; // sign of the slide after one second
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << "before " << skyreach_test::Shown(c.before) << ", "
+         << "after " << skyreach_test::Shown(c.after) << ", "
+         << "motion " << skyreach_test::Shown(c.motion);
+}
 
 class QuarterTurnTest : public MovingPartsTest, public ::testing::WithParamInterface<TurnCase> {};
 

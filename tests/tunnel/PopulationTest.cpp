@@ -1,4 +1,5 @@
 #include "TunnelFixture.h"
+#include "common/CaseName.h"
 
 #include "platform/render/MeshRenderer.h"
 #include "tunnel/MYMine.h"
@@ -214,6 +215,12 @@ struct FadeCase {
     float speed;
     float alphaPerSecond;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FadeCase& c, std::ostream* out) {
+    *out << "speed " << skyreach_test::Shown(c.speed) << ", "
+         << "alphaPerSecond " << skyreach_test::Shown(c.alphaPerSecond);
+}
 
 class CurtainFadeTest : public PopulationTest, public ::testing::WithParamInterface<FadeCase> {};
 

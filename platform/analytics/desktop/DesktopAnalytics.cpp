@@ -62,6 +62,37 @@ int OpenForAppend(const std::string& path) {
     return ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
 }
 
+// Where the last whole line of the file ends: its size when it ends in a line break, else
+// just after the last line break (0 when there is none). `size` is the file's size.
+off_t WholeLinesEnd(const std::string& path, off_t size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return size;
+    }
+    char chunk[4096];
+    off_t end = size;
+    bool first = true;
+    while (end > 0) {
+        const off_t start =
+            end > static_cast<off_t>(sizeof chunk) ? end - static_cast<off_t>(sizeof chunk) : 0;
+        const ssize_t n = ::pread(fd, chunk, static_cast<size_t>(end - start), start);
+        if (n != end - start) {
+            ::close(fd);
+            return size; // unreadable: leave it as it is
+        }
+        for (ssize_t i = n - 1; i >= 0; --i) {
+            if (chunk[i] == '\n') {
+                ::close(fd);
+                return first && i == n - 1 ? size : start + i + 1;
+            }
+            first = false;
+        }
+        end = start;
+    }
+    ::close(fd);
+    return 0;
+}
+
 } // namespace
 
 DesktopAnalytics::DesktopAnalytics(std::string folder, bool enabled)
@@ -229,7 +260,29 @@ bool DesktopAnalytics::OpenFile() {
     }
     struct stat st {};
     size_ = ::fstat(fd_, &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+    CutTornTail();
     return true;
+}
+
+// A line cut off by a kill or a full disk is the file's last; the next line must not be
+// appended to it, or a torn line would sit in the middle of the file where no reader expects
+// one. The torn rest goes, so every line but the one being written stays a whole line.
+void DesktopAnalytics::CutTornTail() {
+    if (size_ == 0) {
+        return;
+    }
+    const off_t whole = WholeLinesEnd(FilePath(), static_cast<off_t>(size_));
+    if (whole == static_cast<off_t>(size_)) {
+        return;
+    }
+    if (::ftruncate(fd_, whole) != 0) {
+        Log::Warning("analytics: could not cut the torn last line of " + FilePath() + " (" +
+                     std::strerror(errno) + ")");
+        return;
+    }
+    Log::Info("analytics: cut a torn last line of " + std::to_string(size_ - whole) +
+              " bytes from " + FilePath());
+    size_ = static_cast<uint64_t>(whole);
 }
 
 void DesktopAnalytics::Rotate() {

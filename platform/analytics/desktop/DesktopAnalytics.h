@@ -2,9 +2,10 @@
 // The desktop analytics service: every event and user property becomes one JSON line appended
 // to "analytics.jsonl" in the given folder (the data folder), so a player or a developer can
 // read what the game reports. Lines are handed to a writer thread, so no caller waits on the
-// disk; each line reaches the file in one write, so a process killed mid-burst leaves whole
-// lines and at most a cut-off last one. At 1 MiB the file moves to "analytics.jsonl.1"
-// (replacing the older one) and a new file starts.
+// disk; each line reaches the file in one write, so a process killed mid-burst (or a disk
+// filling up) leaves whole lines and at most a cut-off last one, which the next opening of
+// the file cuts away. At 1 MiB the file moves to "analytics.jsonl.1" (replacing the older
+// one) and a new file starts.
 //
 //   {"time":"2026-12-25T01:41:17.123Z","type":"event","name":"install_day",
 //    "parameters":[{"name":"count","type":"int","value":1}]}
@@ -64,6 +65,7 @@ private:
     void WriteLine(const std::string& line);
     bool OpenFile();
     void Rotate();
+    void CutTornTail();
 
     const std::string folder_;
     const bool enabled_;

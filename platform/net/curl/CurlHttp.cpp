@@ -11,14 +11,15 @@
 namespace platform {
 
 // libcurl's functions, opened at the first request (platform/library).
-#define SKYREACH_CURL_FUNCTIONS(X)                                                             \
-    X(global_init, curl_global_init) X(multi_init, curl_multi_init)                            \
-    X(multi_cleanup, curl_multi_cleanup) X(multi_add_handle, curl_multi_add_handle)            \
-    X(multi_remove_handle, curl_multi_remove_handle) X(multi_perform, curl_multi_perform)      \
-    X(multi_info_read, curl_multi_info_read) X(multi_strerror, curl_multi_strerror)            \
-    X(easy_init, curl_easy_init) X(easy_cleanup, curl_easy_cleanup)                            \
-    X(easy_setopt, curl_easy_setopt) X(easy_getinfo, curl_easy_getinfo)                        \
-    X(easy_strerror, curl_easy_strerror)
+#define SKYREACH_CURL_FUNCTIONS(X)                                                                 \
+    X(global_init, curl_global_init)                                                               \
+    X(multi_init, curl_multi_init) X(multi_cleanup, curl_multi_cleanup)                            \
+        X(multi_add_handle, curl_multi_add_handle)                                                 \
+            X(multi_remove_handle, curl_multi_remove_handle) X(multi_perform, curl_multi_perform)  \
+                X(multi_info_read, curl_multi_info_read) X(multi_strerror, curl_multi_strerror)    \
+                    X(easy_init, curl_easy_init) X(easy_cleanup, curl_easy_cleanup)                \
+                        X(easy_setopt, curl_easy_setopt) X(easy_getinfo, curl_easy_getinfo)        \
+                            X(easy_strerror, curl_easy_strerror)
 SKYREACH_LIBRARY(CurlFunctions, OpenCurl, SKYREACH_CURL_SONAME, SKYREACH_CURL_FUNCTIONS)
 
 struct CurlHttp::Running {
@@ -89,7 +90,8 @@ bool CurlHttp::Started() {
     tried_ = true;
     const LibraryTable<CurlFunctions>& library = OpenCurl();
     if (library.Get() == nullptr) {
-        Log::Error("http: libcurl cannot be used (" + library.error + "); every download will fail");
+        Log::Error("http: libcurl cannot be used (" + library.error +
+                   "); every download will fail");
         return false;
     }
     curl_ = library.Get();
@@ -151,7 +153,7 @@ void CurlHttp::Begin(const std::shared_ptr<HttpTransfer>& transfer) {
     }
     curl_->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_->easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(transfer->maxBytes));
+                       static_cast<curl_off_t>(transfer->maxBytes));
     curl_->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Receive);
     curl_->easy_setopt(easy, CURLOPT_WRITEDATA, running.get());
     curl_->easy_setopt(easy, CURLOPT_ERRORBUFFER, running->errorText);
@@ -231,9 +233,12 @@ void CurlHttp::Poll() {
                 transfer.Fail("the body is larger than " + SizeText(transfer.maxBytes));
             } else if (result != CURLE_OK) {
                 transfer.body.clear();
-                transfer.Fail(running.errorText[0] != '\0' ? std::string(running.errorText)
-                                                         : std::string(curl_->easy_strerror(result)));
-            } else if (status >= 400) {
+                transfer.Fail(running.errorText[0] != '\0'
+                                  ? std::string(running.errorText)
+                                  : std::string(curl_->easy_strerror(result)));
+            } else if (status >= 300) {
+                // A redirect is followed where it says where to; one that does not (a 302
+                // without Location) is no document.
                 transfer.error = "HTTP " + std::to_string(status);
                 transfer.Finish();
             } else {

@@ -30,7 +30,9 @@ public:
     void Start(const std::shared_ptr<HttpTransfer>& transfer) override;
     void Cancel(HttpTransfer& transfer) override;
     void Poll() override;
-    std::size_t RunningCount() const override { return running_.size() + waiting_.size(); }
+    std::size_t RunningCount() const override {
+        return running_.size() + waiting_.size() + HttpTransfer::DecodesInFlight();
+    }
 
     // While held, no backend opens libcurl: requests wait. The desktop game holds it until
     // its first frame is on screen, so that neither that frame nor its memory pays for
@@ -55,7 +57,7 @@ private:
     std::thread opener_;                  // opens libcurl; `opened_` once it is done
     std::atomic<bool> opened_{false};
     std::vector<std::shared_ptr<HttpTransfer>> waiting_; // sent before libcurl was open
-    void* multi_ = nullptr; // CURLM, kept out of this header
+    void* multi_ = nullptr;                              // CURLM, kept out of this header
     std::vector<std::unique_ptr<Running>> running_;
     std::string caFile_;
 };

@@ -56,6 +56,13 @@ bool IsNoWriteCode(int rc) {
     return primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM;
 }
 
+// Codes of a device that takes no more writes (a full disk: SQLite cannot even make the side
+// files it reads a WAL store with). The file itself is sound and may still be read.
+bool IsDeviceCode(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_IOERR || primary == SQLITE_FULL;
+}
+
 // The URI of a path, for the open parameters only a URI can carry.
 std::string FileUri(const std::string& path, const char* parameters) {
     std::string uri = "file:";
@@ -178,6 +185,23 @@ bool EnsureParentFolder(const std::string& path, std::string& reason) {
     return true;
 }
 
+// SQLite takes a file shorter than its 100-byte header for a new, empty database and would
+// write over it; a store of ours is never that short once it exists, so such a file is not
+// one and is kept aside like any other damaged file.
+bool TooShort(const std::string& path, std::string& reason) {
+    constexpr std::uintmax_t kHeaderBytes = 100;
+    std::error_code error;
+    if (!fs::is_regular_file(path, error)) {
+        return false;
+    }
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (error || size >= kHeaderBytes) {
+        return false;
+    }
+    reason = "the file is " + std::to_string(size) + " bytes long, shorter than any database";
+    return true;
+}
+
 std::unique_ptr<Settings> InMemoryInstead(const std::string& path, const std::string& reason) {
     Log::Error("settings: cannot use " + Quoted(path) + " (" + reason +
                "); using an in-memory store, settings will not be kept after this run");
@@ -196,7 +220,12 @@ std::unique_ptr<Settings> SqliteSettings::Open(const std::string& path) {
     }
     Failure failure;
     std::string readOnlyReason;
-    std::unique_ptr<SqliteSettings> store = StartAny(path, failure, readOnlyReason);
+    std::unique_ptr<SqliteSettings> store;
+    if (!TooShort(path, failure.reason)) {
+        store = StartAny(path, failure, readOnlyReason);
+    } else {
+        failure.damaged = true;
+    }
     if (store && store->readOnly_) {
         Log::Warning("settings: " + Quoted(path) + " cannot be written (" + readOnlyReason +
                      "); its values are used, but changes made in this run will not be kept");
@@ -235,7 +264,8 @@ std::unique_ptr<SqliteSettings> SqliteSettings::StartAny(const std::string& path
         readOnlyReason = "the file is read-only";
         return store;
     }
-    if (failure.damaged || !IsNoWriteCode(failure.code) || !Exists(path)) {
+    if (failure.damaged || !(IsNoWriteCode(failure.code) || IsDeviceCode(failure.code)) ||
+        !Exists(path)) {
         return nullptr;
     }
     for (const Access access : {Access::ReadOnly, Access::Immutable}) {
@@ -370,15 +400,18 @@ bool SqliteSettings::CheckOwner(Failure& failure) {
         return Damaged(failure, "the file belongs to another program");
     }
     std::string others;
-    rc = QueryText("SELECT count(*) FROM sqlite_master WHERE type IN ('table', 'view')"
-                   " AND name NOT IN ('settings', 'gameservices_scores', 'gameservices_progress')"
+    // A trigger, view or index of someone else's acts on our table behind our back (a
+    // deleting trigger would wipe confirmed values), so it makes the file foreign too.
+    rc = QueryText("SELECT count(*) FROM sqlite_master WHERE"
+                   " name NOT IN ('settings', 'gameservices_scores', 'gameservices_progress')"
                    " AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
                    others);
     if (rc != SQLITE_ROW) {
         return Fail(failure, rc, "read layout");
     }
     if (others != "0") {
-        return Damaged(failure, "the file holds another program's tables");
+        return Damaged(failure,
+                       "the file holds another program's tables, views, triggers or indexes");
     }
     return true;
 }

@@ -4,11 +4,12 @@
 // even when writing it failed. Each write is committed (WAL journal, synchronous=FULL) before
 // the call returns, so a crash or a killed process loses nothing that was already written.
 //
-// Opening never fails: a file that is not a readable settings database, or that is another
-// program's (a foreign application id, or tables other than ours), is renamed aside (kept
-// byte for byte, never overwritten or deleted) and a fresh store is started in its place. A
-// file the game may read but not write (a read-only file or folder) is opened read-only: its
-// values are served and changes are kept in memory for the run only. When no file can be
+// Opening never fails: a file that is not a readable settings database (an empty or
+// few-byte file included), or that is another program's (a foreign application id, or
+// tables, views, triggers or indexes other than ours), is renamed aside (kept byte for byte,
+// never overwritten or deleted) and a fresh store is started in its place. A file the game
+// may read but not write (a read-only file or folder, or a full disk) is opened read-only:
+// its values are served and changes are kept in memory for the run only. When no file can be
 // used at all, an in-memory store is returned and the game runs without keeping its
 // settings. Each case writes one line to the debug log.
 //

@@ -3,6 +3,7 @@
 
 #include "platform/log/Log.h"
 #include "platform/render/ImageCodec.h"
+#include "platform/settings/SettingsLock.h"
 #include "platform/settings/sqlite/SqliteSettings.h"
 
 #include <gtest/gtest.h>
@@ -107,8 +108,7 @@ TEST(DesktopWindow, StartsWithoutASecondThreadForThePreparation) {
     const std::string text = run.Log();
     EXPECT_NE(text.find("start-up: no second thread ("), std::string::npos) << text;
     EXPECT_NE(text.find("start-up: first frame presented at "), std::string::npos) << text;
-    EXPECT_NE(text.find("; preparation before the window, within SDL "), std::string::npos)
-        << text;
+    EXPECT_NE(text.find("; preparation before the window, within SDL "), std::string::npos) << text;
     EXPECT_EQ(text.find("beside the window"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("skyreach ", 0), 0u) << text;
 }
@@ -237,6 +237,48 @@ TEST(DesktopWindow, ScriptedRunFliesOnWhenAnotherWindowTakesTheFocus) {
     EXPECT_NE(text.find("MYSpawnManager.currMenuMode = 0"), std::string::npos) << text;
     EXPECT_NE(text.find("timescale = 1"), std::string::npos) << text;
     std::filesystem::remove_all(dir);
+}
+
+// A windowed game on a settings file another game holds goes away before its window opens:
+// status 0, the one line, and nothing written in the data folder (no log, no store). A
+// scripted run has nobody to answer a dialog, so it shows none.
+TEST(DesktopWindow, ASecondGameOnTheSameSettingsGoesAwayBeforeItsWindow) {
+    const WindowRun run("second");
+    const auto db = run.dir / "settings.db";
+    platform::SettingsLock first(db.string());
+    ASSERT_EQ(first.state(), platform::SettingsLock::State::Held) << first.Reason();
+    const auto script = run.dir / "script.txt";
+    std::ofstream(script) << "frames 30\npref set survivalHigh int 20\n";
+    const auto out = run.dir / "out.txt";
+    const std::string command = std::string(SKYREACH_BINARY) + " --quiet --size 320x180 --data " +
+                                run.dir.string() + " --script " + script.string() + " > " +
+                                out.string() + " 2>&1";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    std::ifstream said(out);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(said), {}),
+              "skyreach: Skyreach is already running with the settings file \"" + db.string() +
+                  "\"\n");
+    EXPECT_FALSE(std::filesystem::exists(db));
+    EXPECT_FALSE(std::filesystem::exists(run.dir / "skyreach.log"));
+}
+
+// Start-up failing once the window and its renderers exist (here, no start scene) ends the
+// windowed game with its one line and status 1: the renderers go while their GL context is
+// still there, instead of the program aborting in their teardown.
+TEST(DesktopWindow, AStartThatFailsAfterTheWindowEndsWithItsLine) {
+    const WindowRun run("no-scene");
+    std::filesystem::create_directories(run.dir / "assets" / "templates");
+    const auto out = run.dir / "out.txt";
+    const int status = run.Run("--size 320x180 --frames 2 --assets " +
+                               (run.dir / "assets").string() + " > " + out.string() + " 2>&1");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream said(out);
+    const std::string text(std::istreambuf_iterator<char>(said), {});
+    EXPECT_NE(text.find("scenes/Start.json: no such scene"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Assertion"), std::string::npos) << text;
 }
 
 } // namespace

@@ -254,4 +254,42 @@ TEST_F(DesktopAnalyticsTest, AKilledProcessLeavesWholeLinesButPossiblyTheLast) {
     }
 }
 
+// A line torn off by a kill or a full disk, left at the end by an earlier run: the next run
+// does not append to it, so the file stays whole lines; files that end in a line break (or
+// are empty) are left as they are.
+TEST_F(DesktopAnalyticsTest, ATornLastLineIsCutBeforeTheNextRunAppends) {
+    const std::string path = folder_ + DesktopAnalytics::kFileName;
+    const std::string whole = R"({"time":"t","type":"event","name":"a"})"
+                              "\n";
+    struct Case {
+        const char* what;
+        std::string before;
+        std::string kept;
+    };
+    const std::string longTorn = R"({"time":"t","type":"event","name":")" + std::string(10000, 'n');
+    for (const Case& c :
+         {Case{"torn after whole lines", whole + whole + R"({"time":"t","nam)", whole + whole},
+          Case{"torn over many blocks", whole + longTorn, whole},
+          Case{"only a torn line", R"({"ti)", ""},
+          Case{"whole lines", whole + whole, whole + whole}, Case{"empty", "", ""}}) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.before;
+        {
+            DesktopAnalytics service(folder_, true);
+            service.LogEvent("b", {});
+            service.Flush();
+        }
+        const std::vector<std::string> lines = Lines(path);
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines) {
+            EXPECT_TRUE(Json::accept(line)) << line.substr(0, 80);
+        }
+        std::ifstream in(path, std::ios::binary);
+        const std::string content((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
+        EXPECT_EQ(content.substr(0, c.kept.size()), c.kept);
+        EXPECT_EQ(Json::parse(lines.back())["name"], "b");
+    }
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "platform/device/Device.h"
 #include "BuildConfig.h"
+#include "common/CaseName.h"
 #include "platform/log/Log.h"
 
 #include <gtest/gtest.h>
@@ -195,6 +196,12 @@ struct UrlCase {
     bool openable;        // on the desktop
     bool openableOnPhone; // a phone also opens its store applications' addresses
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const UrlCase& c, std::ostream* out) {
+    *out << "url " << skyreach_test::Shown(c.url) << ", "
+         << "openable " << skyreach_test::Shown(c.openable);
+}
 
 class OpenUrlTest : public ::testing::TestWithParam<UrlCase> {
 protected:

@@ -2,8 +2,8 @@
 // TLS, servers that hang or drip, pictures, and cancellation. Frames are run the way the game
 // runs them, so a request that blocked a frame would hang the test rather than pass it.
 
-#include "common/LoopbackServer.h"
 #include "platform/net/Http.h"
+#include "common/LoopbackServer.h"
 #include "platform/net/curl/CurlHttp.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/render/RenderSystem.h"
@@ -90,11 +90,15 @@ TEST_F(Downloads, ErrorStatusesAreHttpErrors) {
             res.status = 404;
             res.set_content("gone", "text/plain");
         });
-        s.Get("/broken", [](const httplib::Request&, httplib::Response& res) {
-            res.status = 500;
+        s.Get("/broken", [](const httplib::Request&, httplib::Response& res) { res.status = 500; });
+        // A redirect with nowhere to go is not the document.
+        s.Get("/nowhere", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_content("a,b,c,d,true", "text/plain");
         });
     });
-    for (const auto& [path, status] : {std::pair{"/missing", 404}, std::pair{"/broken", 500}}) {
+    for (const auto& [path, status] :
+         {std::pair{"/missing", 404}, std::pair{"/broken", 500}, std::pair{"/nowhere", 302}}) {
         WebRequest request = Fetch(server.Url(path));
         ASSERT_TRUE(request.IsDone());
         EXPECT_TRUE(request.IsHttpError());
@@ -124,8 +128,12 @@ TEST_F(Downloads, RefusedAddressesFailWithoutAnAnswer) {
         return probe.Url("/"); // closed again when the listener goes
     }();
     const std::string refused[] = {
-        server.Url("/to-file"), server.Url("/hop/6"), "file:///etc/passwd",
-        "ftp://127.0.0.1/x", "", closedPort,
+        server.Url("/to-file"),
+        server.Url("/hop/6"),
+        "file:///etc/passwd",
+        "ftp://127.0.0.1/x",
+        "",
+        closedPort,
     };
     for (const std::string& url : refused) {
         WebRequest request = Fetch(url);
@@ -147,14 +155,15 @@ TEST_F(Downloads, BodiesOverTheCapFail) {
         });
         // No length up front: the cap has to catch the bytes as they come.
         s.Get("/chunked", [&big](const httplib::Request&, httplib::Response& res) {
-            res.set_chunked_content_provider("text/plain", [&big](size_t offset, httplib::DataSink& sink) {
-                const size_t piece = 64u << 10;
-                if (offset >= big.size()) {
-                    sink.done();
-                    return true;
-                }
-                return sink.write(big.data() + offset, piece);
-            });
+            res.set_chunked_content_provider("text/plain",
+                                             [&big](size_t offset, httplib::DataSink& sink) {
+                                                 const size_t piece = 64u << 10;
+                                                 if (offset >= big.size()) {
+                                                     sink.done();
+                                                     return true;
+                                                 }
+                                                 return sink.write(big.data() + offset, piece);
+                                             });
         });
     });
     for (const char* path : {"/sized", "/chunked"}) {
@@ -186,11 +195,12 @@ TEST_F(Downloads, AServerThatNeverAnswersLeavesFramesGoing) {
 TEST_F(Downloads, ADrippingServerIsReadAsItDrips) {
     LoopbackServer server([](httplib::Server& s) {
         s.Get("/drip", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(3, "text/plain", [](size_t offset, size_t, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(std::chrono::seconds(1));
-                const char byte = static_cast<char>('a' + offset);
-                return sink.write(&byte, 1);
-            });
+            res.set_content_provider(3, "text/plain",
+                                     [](size_t offset, size_t, httplib::DataSink& sink) {
+                                         std::this_thread::sleep_for(std::chrono::seconds(1));
+                                         const char byte = static_cast<char>('a' + offset);
+                                         return sink.write(&byte, 1);
+                                     });
         });
     });
     WebRequest request = WebRequest::Get(server.Url("/drip"));
@@ -326,6 +336,68 @@ TEST_F(Downloads, PicturesBecomeTexturesAndOtherBytesFail) {
     EXPECT_TRUE(text.IsNetworkError());
     EXPECT_EQ(text.Error(), "the download is not a PNG or JPEG picture");
     EXPECT_FALSE(text.Texture());
+}
+
+// A PNG of `width` x `height` pixels as its header tells it; the pixels themselves are those
+// of a 4 x 2 picture, so only a reader of the header would believe the size.
+std::string PngClaiming(uint32_t width, uint32_t height) {
+    platform::Image image;
+    image.width = 4;
+    image.height = 2;
+    image.rgba.assign(4 * 2 * 4, 90);
+    const std::vector<std::uint8_t> png = platform::EncodePng(image);
+    std::string bytes(png.begin(), png.end());
+    for (int i = 0; i < 4; ++i) {
+        bytes[16 + static_cast<size_t>(i)] = static_cast<char>(width >> (24 - 8 * i));
+        bytes[20 + static_cast<size_t>(i)] = static_cast<char>(height >> (24 - 8 * i));
+    }
+    return bytes;
+}
+
+// Pictures are measured by their header before a pixel is decoded: past 4096 on either side
+// (a bomb of 16384 x 16384 in a few hundred bytes, say) they fail as downloads, at no cost.
+TEST_F(Downloads, PicturesOverTheSizeCapFailBeforeDecoding) {
+    platform::Image edge;
+    edge.width = platform::HttpTransfer::kMaxImageSide;
+    edge.height = 1;
+    edge.rgba.assign(static_cast<size_t>(edge.width) * 4, 7);
+    const std::vector<std::uint8_t> edgePng = platform::EncodePng(edge);
+    const std::string largest(edgePng.begin(), edgePng.end());
+    const std::string bomb = PngClaiming(16384, 16384);
+    const std::string wide = PngClaiming(4097, 2);
+    const std::string tall = PngClaiming(4, 4097);
+    LoopbackServer server([&](httplib::Server& s) {
+        for (const auto& [path, body] : {std::pair{"/largest", &largest}, std::pair{"/bomb", &bomb},
+                                         std::pair{"/wide", &wide}, std::pair{"/tall", &tall}}) {
+            s.Get(path, [body](const httplib::Request&, httplib::Response& res) {
+                res.set_content(*body, "image/png");
+            });
+        }
+    });
+    struct Case {
+        const char* path;
+        const char* error; // null: the picture arrives
+    };
+    for (const Case& c :
+         {Case{"/largest", nullptr},
+          Case{"/bomb", "the picture is 16384 x 16384 pixels, more than 4096 x 4096"},
+          Case{"/wide", "the picture is 4097 x 2 pixels, more than 4096 x 4096"},
+          Case{"/tall", "the picture is 4 x 4097 pixels, more than 4096 x 4096"}}) {
+        SCOPED_TRACE(c.path);
+        WebRequest picture = WebRequest::GetTexture(server.Url(c.path));
+        picture.Send();
+        RunUntilDone(picture);
+        ASSERT_TRUE(picture.IsDone());
+        if (c.error == nullptr) {
+            EXPECT_FALSE(picture.HasError()) << picture.Error();
+            EXPECT_EQ(picture.TextureSize(), glm::ivec2(platform::HttpTransfer::kMaxImageSide, 1));
+        } else {
+            EXPECT_TRUE(picture.IsNetworkError());
+            EXPECT_EQ(picture.Error(), c.error);
+            EXPECT_FALSE(picture.Texture());
+        }
+        EXPECT_EQ(http.RunningCount(), 0u);
+    }
 }
 
 TEST(NoBackend, RequestsFailAtOnce) {

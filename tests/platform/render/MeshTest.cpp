@@ -1,3 +1,4 @@
+#include "common/CaseName.h"
 #include <cmath>
 #include <functional>
 #include <string>
@@ -49,6 +50,11 @@ struct PrimitiveCase {
     // For shapes around the origin: the point a surface's normal must face away from.
     std::function<glm::vec3(glm::vec3)> inside;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const PrimitiveCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 glm::vec3 Origin(glm::vec3) {
     return glm::vec3(0.0f);
@@ -157,6 +163,13 @@ struct TubeCase {
     float rotation;
     Shading shading;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const TubeCase& c, std::ostream* out) {
+    *out << "sides " << skyreach_test::Shown(c.sides) << ", "
+         << "rotation " << skyreach_test::Shown(c.rotation) << ", "
+         << "shading " << skyreach_test::Shown(c.shading);
+}
 
 class TubeTest : public testing::TestWithParam<TubeCase> {};
 

@@ -1,3 +1,4 @@
+#include "common/CaseName.h"
 #include "platform/scene/Transform.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,12 @@ struct EulerCase {
     glm::vec3 set;
     glm::vec3 readBack;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const EulerCase& c, std::ostream* out) {
+    *out << "set " << skyreach_test::Shown(c.set) << ", "
+         << "readBack " << skyreach_test::Shown(c.readBack);
+}
 
 // Angles are compared on the circle: 359.99999 and 0 are the same reading.
 float CircleDistance(float a, float b) {

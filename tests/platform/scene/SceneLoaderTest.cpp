@@ -1,3 +1,4 @@
+#include "common/CaseName.h"
 #include "common/Probe.h"
 
 #include "platform/scene/SceneLoader.h"
@@ -65,6 +66,11 @@ struct BadCase {
     const char* expectedLine;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BadCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class SceneLoaderErrors : public SceneLoaderTest, public ::testing::WithParamInterface<BadCase> {};
 
 TEST_P(SceneLoaderErrors, FailWithOneLineNamingFileObjectAndField) {
@@ -121,6 +127,21 @@ INSTANTIATE_TEST_SUITE_P(
             "number too large for a double",
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"amount": 1e400}}]}]})",
             "scenes/Test.json: [json.exception.out_of_range.406] number overflow parsing '1e400'"},
+        BadCase{
+            "number beyond a float's range",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"amount": 1e39}}]}]})",
+            "scenes/Test.json: A: Probe.amount: expected a number"},
+        BadCase{
+            "largest double in a float field",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"amount": -1.7976931348623157e308}}]}]})",
+            "scenes/Test.json: A: Probe.amount: expected a number"},
+        BadCase{
+            "vector part beyond a float's range",
+            R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"offset": [0, 1e39, 0]}}]}]})",
+            "scenes/Test.json: A: Probe.offset: expected an array of three numbers"},
+        BadCase{"position beyond a float's range",
+                R"({"objects": [{"name": "A", "position": [0, 0, 1.7976931348623157e308]}]})",
+                "scenes/Test.json: A: position: expected an array of three numbers"},
         BadCase{
             "whole number too large for an integer",
             R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"number": 1e300}}]}]})",
@@ -255,6 +276,11 @@ struct PrefetchCase {
     bool kept;
 };
 
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const PrefetchCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
 class ScenePrefetch : public ::testing::TestWithParam<PrefetchCase> {
 protected:
     void SetUp() override {
@@ -263,8 +289,8 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(assets); }
     void Write(const char* text) { std::ofstream(assets / "scenes" / "Menu.json") << text; }
-    const std::filesystem::path assets =
-        std::filesystem::temp_directory_path() / ("skyreach-prefetch-" + std::to_string(::getpid()));
+    const std::filesystem::path assets = std::filesystem::temp_directory_path() /
+                                         ("skyreach-prefetch-" + std::to_string(::getpid()));
 };
 
 TEST_P(ScenePrefetch, LoadsAsWithoutItAndReadsTheFileAgainAfter) {
@@ -312,9 +338,11 @@ TEST_P(ScenePrefetch, LoadsAsWithoutItAndReadsTheFileAgainAfter) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ScenePrefetch,
     ::testing::Values(
-        PrefetchCase{"a good scene", R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]}]})", true},
+        PrefetchCase{"a good scene",
+                     R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]}]})", true},
         PrefetchCase{"parses, but is no scene", R"({"things": []})", true},
-        PrefetchCase{"parses, fails to build", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", true},
+        PrefetchCase{"parses, fails to build",
+                     R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", true},
         PrefetchCase{"malformed", R"({"objects": [)", false},
         PrefetchCase{"missing", nullptr, false}));
 

@@ -71,20 +71,6 @@ TEST_F(SqliteSettingsFile, CreatesMissingFoldersAndKeepsValuesAcrossOpens) {
     EXPECT_EQ(reopened->GetString("LastPlayed"), "7/14/2025");
 }
 
-TEST_F(SqliteSettingsFile, EmptyFileBecomesAFreshStoreWithoutWarning) {
-    WriteBytes(path_, "");
-    LogCapture capture;
-    {
-        auto store = SqliteSettings::Open(path_);
-        ASSERT_NE(dynamic_cast<SqliteSettings*>(store.get()), nullptr);
-        store->SetInt("fbshare", 2);
-    }
-    EXPECT_TRUE(AsideNames().empty());
-    EXPECT_FALSE(capture.Contains("settings", LogLevel::Warning));
-    EXPECT_FALSE(capture.Contains("settings", LogLevel::Error));
-    EXPECT_EQ(SqliteSettings::Open(path_)->GetInt("fbshare"), 2);
-}
-
 // A real store with the given number of values, closed again.
 void WriteRealStore(const std::string& path, int keys) {
     auto store = SqliteSettings::Open(path);
@@ -145,6 +131,9 @@ std::string NoiseBytes(size_t size, uint32_t seed) {
 }
 
 const DamageCase kDamageCases[] = {
+    // SQLite would take these for a new database and write over them.
+    {"EmptyFile", [](const std::string& path) { WriteBytes(path, ""); }},
+    {"OneByte", [](const std::string& path) { WriteBytes(path, "S"); }},
     {"RandomBytes", [](const std::string& path) { WriteBytes(path, NoiseBytes(8192, 7)); }},
     {"ZeroPage", [](const std::string& path) { WriteBytes(path, std::string(4096, '\0')); }},
     {"ShortText", [](const std::string& path) { WriteBytes(path, "not a database\n"); }},
@@ -189,6 +178,22 @@ const DamageCase kDamageCases[] = {
      [](const std::string& path) {
          WriteRealStore(path, 3);
          ExecSql(path, "CREATE TABLE contacts (name TEXT)");
+     }},
+    {"DeletingTriggerOnOurTable",
+     [](const std::string& path) {
+         WriteRealStore(path, 3);
+         ExecSql(path, "CREATE TRIGGER wipe AFTER INSERT ON settings"
+                       " BEGIN DELETE FROM settings WHERE name <> NEW.name; END");
+     }},
+    {"ViewOfOurTable",
+     [](const std::string& path) {
+         WriteRealStore(path, 3);
+         ExecSql(path, "CREATE VIEW names AS SELECT name FROM settings");
+     }},
+    {"IndexNotOurs",
+     [](const std::string& path) {
+         WriteRealStore(path, 3);
+         ExecSql(path, "CREATE INDEX by_text ON settings (text_value)");
      }},
     {"GarbageWithCompanions",
      [](const std::string& path) {
@@ -560,6 +565,48 @@ TEST_F(SqliteSettingsFile, FailedWriteStaysReadableAndIsSavedByALaterWrite) {
     EXPECT_EQ(store->GetInt("before"), 1);
     EXPECT_EQ(store->GetString("big"), big);
     EXPECT_EQ(store->GetInt("after"), 2);
+}
+
+// A full disk at launch: SQLite cannot even make the side files it reads a WAL store with
+// and reports a disk I/O error. The stored values are served read-only, as for a read-only
+// folder, with the one warning; writes stay in memory and the file is left as it was. (The
+// file size limit of a child process refuses every write the way a full disk does.)
+TEST_F(SqliteSettingsFile, FullDiskAtOpenServesTheStoredValuesReadOnly) {
+    WritePlayedStore(path_);
+    const std::string original = ReadBytes(path_);
+    const int failures = InChild([&] {
+        platform::Log::SetEchoToStderr(false);
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit none{};
+        getrlimit(RLIMIT_FSIZE, &none);
+        none.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &none);
+        LogCapture capture;
+        auto opened = SqliteSettings::Open(path_);
+        auto* store = dynamic_cast<SqliteSettings*>(opened.get());
+        if (store == nullptr) {
+            return 1;
+        }
+        int bad = store->ReadOnly() ? 0 : 2;
+        bad |= store->GetInt("survivalHigh") == 100 && store->GetInt("currentCoins") == 250 &&
+                       store->GetString("MenuMusicB") == "False"
+                   ? 0
+                   : 4;
+        store->SetInt("survivalHigh", 500);
+        bad |= store->GetInt("survivalHigh") == 500 ? 0 : 8;
+        opened.reset();
+        size_t warnings = 0;
+        for (const auto& line : capture.Lines()) {
+            bad |= line.level == LogLevel::Error ? 16 : 0;
+            warnings += line.level == LogLevel::Warning;
+        }
+        bad |= warnings == 1 && capture.Contains("will not be kept", LogLevel::Warning) ? 0 : 32;
+        return bad;
+    });
+    EXPECT_EQ(failures, 0);
+    EXPECT_TRUE(AsideNames().empty());
+    EXPECT_EQ(ReadBytes(path_), original);
+    EXPECT_EQ(SqliteSettings::Open(path_)->GetInt("survivalHigh"), 100);
 }
 
 } // namespace

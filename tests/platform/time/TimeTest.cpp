@@ -1,3 +1,4 @@
+#include "common/CaseName.h"
 #include "common/Probe.h"
 
 #include "platform/log/Log.h"
@@ -30,6 +31,14 @@ struct StepCase {
     int frames;
     int expectedSteps;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << "timeScale " << skyreach_test::Shown(c.timeScale) << ", "
+         << "frameSeconds " << skyreach_test::Shown(c.frameSeconds) << ", "
+         << "frames " << skyreach_test::Shown(c.frames) << ", "
+         << "expectedSteps " << skyreach_test::Shown(c.expectedSteps);
+}
 
 class FixedStepTest : public ::testing::TestWithParam<StepCase> {};
 

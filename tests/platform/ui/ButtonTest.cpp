@@ -2,6 +2,7 @@
 // operation; the topmost element takes the press; hidden overlays take none.
 
 #include "UiFixture.h"
+#include "common/CaseName.h"
 
 #include "platform/log/Log.h"
 #include "platform/ui/Button.h"
@@ -74,6 +75,11 @@ struct DragCase {
     const char* upOn;
     int expected;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const DragCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class ButtonDrags : public ButtonTest, public ::testing::WithParamInterface<DragCase> {};
 

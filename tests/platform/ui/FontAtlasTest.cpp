@@ -3,6 +3,7 @@
 // a glyph's soft copy that is the blur it is said to be.
 
 #include "platform/log/Log.h"
+#include "common/CaseName.h"
 #include "platform/scene/World.h"
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/UiSystem.h"
@@ -77,6 +78,13 @@ struct SoftCase {
     char32_t codepoint;
     float softness;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const SoftCase& c, std::ostream* out) {
+    *out << "pixelSize " << skyreach_test::Shown(c.pixelSize) << ", "
+         << "codepoint " << skyreach_test::Shown(c.codepoint) << ", "
+         << "softness " << skyreach_test::Shown(c.softness);
+}
 
 class SoftShadow : public ::testing::TestWithParam<SoftCase> {};
 

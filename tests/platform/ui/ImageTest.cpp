@@ -1,6 +1,7 @@
 // Images keep their fill amount within [0, 1], however it is written, and draw it.
 
 #include "UiFixture.h"
+#include "common/CaseName.h"
 
 #include "platform/ui/UiImage.h"
 
@@ -15,6 +16,12 @@ struct FillCase {
     float written;
     float read;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const FillCase& c, std::ostream* out) {
+    *out << "written " << skyreach_test::Shown(c.written) << ", "
+         << "read " << skyreach_test::Shown(c.read);
+}
 
 class FillClamp : public ::testing::TestWithParam<FillCase> {};
 

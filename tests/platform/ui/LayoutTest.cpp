@@ -2,6 +2,7 @@
 // and the transform's position and scale acting on the rect and everything under it.
 
 #include "UiFixture.h"
+#include "common/CaseName.h"
 
 #include "platform/ui/UiRect.h"
 
@@ -14,6 +15,11 @@ struct PlaceCase {
     glm::vec2 anchorMin, anchorMax, pivot, size, offset;
     UiBox expected;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const PlaceCase& c, std::ostream* out) {
+    *out << c.what;
+}
 
 class PlaceRectTable : public ::testing::TestWithParam<PlaceCase> {};
 
@@ -80,6 +86,13 @@ struct ScreenCase {
     float referenceWidth;
     float referenceHeight = 768.0f;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const ScreenCase& c, std::ostream* out) {
+    *out << "screen " << skyreach_test::Shown(c.screen) << ", "
+         << "scale " << skyreach_test::Shown(c.scale) << ", "
+         << "referenceWidth " << skyreach_test::Shown(c.referenceWidth);
+}
 
 class CanvasScaling : public ui_testing::UiFixture,
                       public ::testing::WithParamInterface<ScreenCase> {};

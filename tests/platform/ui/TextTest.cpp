@@ -3,6 +3,7 @@
 
 #include "UiFixture.h"
 #include "common/AllocationCounter.h"
+#include "common/CaseName.h"
 
 #include "platform/ui/FontAtlas.h"
 #include "platform/ui/Text.h"
@@ -21,6 +22,11 @@ struct Utf8Case {
     const char* bytes;
     std::vector<char32_t> codepoints;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const Utf8Case& c, std::ostream* out) {
+    *out << "bytes " << skyreach_test::Shown(c.bytes);
+}
 
 class Utf8Table : public ::testing::TestWithParam<Utf8Case> {};
 
@@ -124,6 +130,13 @@ struct AlignCase {
     int column; // 0 left, 1 centre, 2 right
     int row;    // 0 upper, 1 middle, 2 lower
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const AlignCase& c, std::ostream* out) {
+    *out << "alignment " << skyreach_test::Shown(c.alignment) << ", "
+         << "column " << skyreach_test::Shown(c.column) << ", "
+         << "row " << skyreach_test::Shown(c.row);
+}
 
 class TextAlignTable : public TextLayoutTest, public ::testing::WithParamInterface<AlignCase> {};
 

@@ -3,6 +3,7 @@
 // xvfb-run -a) and fail, saying so, when none can be opened.
 
 #include "common/Probe.h"
+#include "common/CaseName.h"
 
 #include "platform/render/gl/GlOffscreenContext.h"
 #include "platform/scene/SceneLoader.h"
@@ -169,6 +170,14 @@ struct RadialCase {
     float amount;
     float originDegrees; // where the fill starts, anticlockwise from the right
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const RadialCase& c, std::ostream* out) {
+    *out << "origin " << skyreach_test::Shown(c.origin) << ", "
+         << "clockwise " << skyreach_test::Shown(c.clockwise) << ", "
+         << "amount " << skyreach_test::Shown(c.amount) << ", "
+         << "originDegrees " << skyreach_test::Shown(c.originDegrees);
+}
 
 class GlRadialFillTest : public GlUiBackendTest, public testing::WithParamInterface<RadialCase> {};
 
