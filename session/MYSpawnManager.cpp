@@ -167,6 +167,7 @@ void MYSpawnManager::Describe(platform::TypeBuilder<MYSpawnManager>& t) {
     t.Op("SurvivalMode", &MYSpawnManager::SurvivalMode);
     t.Op("ProMode", &MYSpawnManager::ProMode);
     t.Op("MineMode", &MYSpawnManager::MineMode);
+    t.Op("DailyMode", &MYSpawnManager::DailyMode);
     t.Op("Restart", &MYSpawnManager::Restart);
     t.Op("Pause", &MYSpawnManager::Pause);
     t.Op("Resume", &MYSpawnManager::Resume);
@@ -306,6 +307,13 @@ void MYSpawnManager::MineMode() {
     Restart();
 }
 
+void MYSpawnManager::DailyMode() {
+    HintCheck();
+    ButtonClickSFX();
+    currGameMode = kModeDaily;
+    Restart();
+}
+
 void MYSpawnManager::Restart() {
     SetShown(ModeSelect, false);
     SetShown(GameOverPanel, false);
@@ -348,8 +356,15 @@ void MYSpawnManager::Restart() {
     if (ship != nullptr) {
         ship->Restart();
         ship->SetShip(playerShipIndex);
+        // A daily attempt is one life: the first crash ends it, no video is offered.
+        ship->IsRewarded = currGameMode != kModeDaily;
     }
 
+    int32_t best = 0;
+    std::string_view key;
+    std::string_view message;
+    BestOf(currGameMode, best, key, message);
+    StartRunMarks(best);
     RebuildTunnel();
 }
 
@@ -374,7 +389,7 @@ platform::TemplateRef MYSpawnManager::GetTunnel() {
         return prevTunnel;
     }
     sameCounter = kPlacementsPerPick;
-    platform::Random& random = platform::Random::Shared();
+    platform::Random& random = LayoutSource();
     platform::TemplateRef pick;
     switch (currTheme) {
     case 0: {
@@ -423,7 +438,7 @@ void MYSpawnManager::TunnelStep() {
     if (currScoreInt <= kPowerUpScore) {
         return;
     }
-    if (platform::Random::Shared().Range(0, kPowerUpChance - 1) != 0) {
+    if (LayoutSource().Range(0, kPowerUpChance - 1) != 0) {
         return;
     }
     if (slowCounter > 0) {
@@ -453,6 +468,7 @@ void MYSpawnManager::LayPiece() {
     position.z = z;
     piece->transform().SetPosition(position);
     tunnelList.push_back(piece);
+    MarkDailyPiece(*piece);
 }
 
 void MYSpawnManager::DropPowerUp(float z) {
@@ -460,7 +476,7 @@ void MYSpawnManager::DropPowerUp(float z) {
     static constexpr glm::vec2 kPoints[] = {{3.0f, 3.0f},  {-3.0f, -3.0f}, {3.0f, -3.0f},
                                             {-3.0f, 3.0f}, {0.0f, 0.0f},   {0.0f, 0.0f},
                                             {0.0f, 0.0f}};
-    const glm::vec2 point = kPoints[platform::Random::Shared().Range(0, 6)];
+    const glm::vec2 point = kPoints[LayoutSource().Range(0, 6)];
     slowCounter = kPowerUpWait;
     if (!power2 || power2.tmpl->root == nullptr) {
         WarnMissingTemplate(gameObject().Name(), "power2",
@@ -657,6 +673,10 @@ void MYSpawnManager::SetHighScores() {
         platform::SendMessage(GamePlayGlobal.Get(), "RunOver", currScoreInt);
     }
 
+    if (currGameMode == kModeDaily) {
+        SetDailyHighScore();
+        return;
+    }
     int32_t best = 0;
     std::string_view key;
     std::string_view message;

@@ -2,6 +2,8 @@
 
 #include "platform/scene/TypeRegistry.h"
 #include "session/FirstLoad.h"
+#include "session/MYBestRing.h"
+#include "session/MYDailyTunnel.h"
 #include "session/MYFPS.h"
 #include "session/MYMultiPlatForm.h"
 #include "session/MYScreenHeightAdjustment.h"
@@ -25,4 +27,6 @@ void RegisterSessionTypes(platform::TypeRegistry& registry) {
     registry.Register<TunnelFog>("TunnelFog");
     registry.Register<SmoothEdges>("SmoothEdges");
     registry.Register<ReducedMotion>("ReducedMotion");
+    registry.Register<MYDailyTunnel>("MYDailyTunnel");
+    registry.Register<MYBestRing>("MYBestRing");
 }
