@@ -10,6 +10,7 @@
 #include "platform/ui/Text.h"
 #include "session/MYBestRing.h"
 #include "session/MYDailyTunnel.h"
+#include "ship/MYPlayerScript.h"
 #include "tunnel/MYTunnel.h"
 
 #include <charconv>
@@ -31,6 +32,7 @@ uint64_t PieceSeed(uint64_t daySeed, int32_t piece) {
 
 void MYSpawnManager::StartRunMarks(int32_t best) {
     const bool daily = currGameMode == kModeDaily;
+    bool restored = false;
     MYDailyTunnel* dailyTunnel = MYDailyTunnel::Instance.Get();
     if (daily) {
         if (!countersKept_) {
@@ -53,8 +55,16 @@ void MYSpawnManager::StartRunMarks(int32_t best) {
         sameCounter = keptCounters_.sameCounter;
         prevTunnel = keptCounters_.prevTunnel;
         countersKept_ = false;
+        restored = true;
     }
     dailyRun_ = daily;
+    // The first pieces start before the next tunnel step hands the theme over, so the ship
+    // gets it now: a daily run's first pieces are of the day's theme, not the last run's.
+    if (daily || restored) {
+        if (auto* ship = player ? player->GetComponent<MYPlayerScript>() : nullptr) {
+            ship->currTheme = currTheme;
+        }
+    }
     if (dailyTunnel != nullptr) {
         dailyTunnel->RunStart(daily);
         if (daily && BestGamePlay) {
