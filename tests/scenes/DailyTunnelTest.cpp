@@ -11,6 +11,7 @@
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/settings/Settings.h"
+#include "platform/input/InputBackend.h"
 #include "platform/ui/UiSystem.h"
 #include "session/GhostRecording.h"
 #include "session/MYBestRing.h"
@@ -371,12 +372,20 @@ TEST_F(DailyTunnelTest, TheDailyCardStartsTheRunByTouch) {
 }
 
 #if SKYREACH_DESKTOP_CONTROLS
-TEST_F(DailyTunnelTest, TheDailyCardAndPastDaysWorkByKeyboard) {
+// Keys and the gamepad move the focus to the card and the past-days control and press them;
+// Back (Escape, or the pad's B) leaves the past days.
+TEST_F(DailyTunnelTest, TheDailyCardAndPastDaysWorkByKeyboardAndGamepad) {
     Launch();
     const auto press = [this](platform::Key key) {
         runtime_->Scripted()->Key(key, true);
         runtime_->RunFrames(1);
         runtime_->Scripted()->Key(key, false);
+        runtime_->RunFrames(2);
+    };
+    const auto pad = [this](platform::PadButton button) {
+        runtime_->Scripted()->Pad(button, true);
+        runtime_->RunFrames(1);
+        runtime_->Scripted()->Pad(button, false);
         runtime_->RunFrames(2);
     };
     const auto focus = [] {
@@ -393,12 +402,16 @@ TEST_F(DailyTunnelTest, TheDailyCardAndPastDaysWorkByKeyboard) {
     ASSERT_TRUE(Active("PastDaysPanel"));
     press(platform::Key::Escape);
     EXPECT_FALSE(Active("PastDaysPanel"));
-    EXPECT_TRUE(Active("ModeSelect"));
+    ASSERT_TRUE(Active("ModeSelect"));
+    pad(platform::PadButton::A);
+    ASSERT_TRUE(Active("PastDaysPanel")) << "the focus came back to the control that opened it";
+    pad(platform::PadButton::B);
+    ASSERT_FALSE(Active("PastDaysPanel"));
     for (int i = 0; i < 8 && focus() != "DailyButton"; ++i) {
-        press(platform::Key::Tab);
+        pad(platform::PadButton::DpadLeft);
     }
     ASSERT_EQ(focus(), "DailyButton");
-    press(platform::Key::Return);
+    pad(platform::PadButton::A);
     EXPECT_EQ(Spawn().currGameMode, MYSpawnManager::kModeDaily);
     EXPECT_EQ(PanelsShown(), std::vector<std::string>{"GamePlayPanel"});
 }
