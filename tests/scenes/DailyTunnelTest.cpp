@@ -5,13 +5,14 @@
 
 #include "scenes/GameSceneFixture.h"
 
+#include "common/AllocationCounter.h"
 #include "common/AutopilotScope.h"
 #include "platform/device/UtcDate.h"
+#include "platform/input/InputBackend.h"
 #include "platform/log/Log.h"
 #include "platform/physics/Physics.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/settings/Settings.h"
-#include "platform/input/InputBackend.h"
 #include "platform/ui/UiSystem.h"
 #include "session/GhostRecording.h"
 #include "session/MYBestRing.h"
@@ -304,6 +305,35 @@ TEST_F(DailyTunnelTest, TheGhostFliesTheDaysBestInStepAndTouchesNothing) {
     }
     EXPECT_EQ(lines, 1);
     EXPECT_FALSE(Store().GetRecord("2027-01-03").has_value());
+}
+
+// Recording the run and flying the ghost allocate nothing: frames that neither lay nor fill a
+// piece allocate nothing at all in a daily run with the ghost up.
+TEST_F(DailyTunnelTest, RecordingAndTheGhostAllocateNothingInFlight) {
+    testing_support::AutopilotScope pilot;
+    Launch();
+    DailyRun(10.0f);
+    Tap("ReplayButton");
+    runtime_->RunFrames(kFirstCountdownFrames + 30);
+    ASSERT_TRUE(Daily().GhostFlying());
+
+    long allocations = 0;
+    int quietFrames = 0;
+    float laidBefore = Spawn().lastTunnelPosition;
+    for (int frame = 0; frame < 240; ++frame) {
+        const float laid = Spawn().lastTunnelPosition;
+        const testing_support::AllocationScope scope;
+        runtime_->RunFrames(1);
+        // A piece is created in one frame and filled in the next; both allocate by design.
+        if (Spawn().lastTunnelPosition == laid && laid == laidBefore) {
+            allocations += scope.Count();
+            ++quietFrames;
+        }
+        laidBefore = laid;
+    }
+    EXPECT_TRUE(Daily().GhostFlying());
+    EXPECT_GT(quietFrames, 150);
+    EXPECT_EQ(allocations, 0);
 }
 
 // The switch on the past-days screen hides the ghost and is stored as "ghost".
