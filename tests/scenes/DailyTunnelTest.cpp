@@ -307,7 +307,7 @@ TEST_F(DailyTunnelTest, TheGhostFliesTheDaysBestInStepAndTouchesNothing) {
     EXPECT_FALSE(Store().GetRecord("2027-01-03").has_value());
 }
 
-// Recording the run and flying the ghost allocate nothing: frames that neither lay nor fill a
+// Recording the run and flying the ghost allocate nothing and keep the draw budget: frames that neither lay nor fill a
 // piece allocate nothing at all in a daily run with the ghost up.
 TEST_F(DailyTunnelTest, RecordingAndTheGhostAllocateNothingInFlight) {
     testing_support::AutopilotScope pilot;
@@ -334,6 +334,10 @@ TEST_F(DailyTunnelTest, RecordingAndTheGhostAllocateNothingInFlight) {
     EXPECT_TRUE(Daily().GhostFlying());
     EXPECT_GT(quietFrames, 150);
     EXPECT_EQ(allocations, 0);
+    // The ghost's parts share the ship's meshes and batch by look: flight keeps its budget.
+    const platform::FrameStats stats = runtime_->GetRenderer().LastFrameStats();
+    EXPECT_GT(stats.transparentItems, 2);
+    EXPECT_LE(stats.drawCalls, 60);
 }
 
 // The switch on the past-days screen hides the ghost and is stored as "ghost".
