@@ -31,6 +31,15 @@ void SetLabel(const platform::Ref<platform::Text>& label, std::string_view text)
     }
 }
 
+// The menus' click, played by the controller when sound effects are on.
+void Click() {
+    if (auto* controller = platform::Find("GamePlay")) {
+        if (auto* spawn = controller->GetComponent<MYSpawnManager>()) {
+            spawn->ButtonClickSFX();
+        }
+    }
+}
+
 } // namespace
 
 void MYDailyTunnel::Describe(platform::TypeBuilder<MYDailyTunnel>& t) {
@@ -101,11 +110,7 @@ void MYDailyTunnel::ShowSwitch() {
 }
 
 void MYDailyTunnel::GhostOnOff() {
-    if (auto* controller = platform::Find("GamePlay")) {
-        if (auto* spawn = controller->GetComponent<MYSpawnManager>()) {
-            spawn->ButtonClickSFX();
-        }
-    }
+    Click();
     platform::Settings::Current().SetInt(kGhostKey, GhostShown() ? 0 : 1);
     ShowSwitch();
     if (!GhostShown()) {
@@ -144,11 +149,7 @@ bool MYDailyTunnel::BestOfDay(const platform::UtcDate& day, int32_t& best) {
 }
 
 void MYDailyTunnel::PastDays_Click() {
-    if (auto* controller = platform::Find("GamePlay")) {
-        if (auto* spawn = controller->GetComponent<MYSpawnManager>()) {
-            spawn->ButtonClickSFX();
-        }
-    }
+    Click();
     const platform::UtcDate today = platform::UtcToday();
     std::string columns[2];
     for (int i = 0; i < kKeptDays; ++i) {
@@ -170,18 +171,14 @@ void MYDailyTunnel::PastDays_Click() {
 }
 
 void MYDailyTunnel::PastDaysBack() {
-    if (auto* controller = platform::Find("GamePlay")) {
-        if (auto* spawn = controller->GetComponent<MYSpawnManager>()) {
-            spawn->ButtonClickSFX();
-        }
-    }
+    Click();
     if (PastDaysPanel) {
         PastDaysPanel->SetActive(false);
     }
 }
 
 void MYDailyTunnel::RunStart(bool daily) {
-    SetLabel(BestCaption, daily ? "TODAY'S BEST" : "BEST");
+    SetLabel(BestCaption, daily ? "Today's best" : "BEST");
     recording_ = daily;
     playing_ = false;
     HideGhost();

@@ -191,7 +191,7 @@ TEST_F(DailyTunnelTest, TheDaysBestIsKeptPerUtcDayAndANewDayStartsAfresh) {
     ASSERT_GT(first, 0);
     EXPECT_EQ(Store().GetInt("dailyBest"), first);
     EXPECT_EQ(Store().GetString("dailyDate"), "2027-01-03");
-    EXPECT_EQ(Label("BestCaption"), "TODAY'S BEST");
+    EXPECT_EQ(Label("BestCaption"), "Today's best");
     EXPECT_EQ(Label("DailyBest"), "Today's best " + std::to_string(first));
     EXPECT_FALSE(Store().HasKey("survivalHigh")) << "the daily best is not Survival's";
 
