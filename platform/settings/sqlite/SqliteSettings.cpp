@@ -603,14 +603,29 @@ bool SqliteSettings::LoadRecords(Failure& failure) {
         sqlite3_finalize(statement);
         return readOnly_ || Fail(failure, rc, "load records");
     }
+    // The game keeps a few dozen small records; a file holding more, or larger ones, was
+    // not written by it, and what lies beyond these bounds is left unread.
+    constexpr int kMaxRecords = 1000;
+    constexpr int kMaxRecordBytes = 1 << 20;
+    int loaded = 0;
+    int skipped = 0;
     while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
         const void* data = sqlite3_column_blob(statement, 1);
         const int size = sqlite3_column_bytes(statement, 1);
+        if (loaded == kMaxRecords || size > kMaxRecordBytes) {
+            ++skipped;
+            continue;
+        }
+        ++loaded;
         cache_.SetRecord(ColumnText(statement, 0),
                          std::string_view(static_cast<const char*>(data),
                                           data != nullptr ? static_cast<size_t>(size) : 0));
     }
     sqlite3_finalize(statement);
+    if (skipped > 0) {
+        Log::Warning("settings: " + Quoted(path_) + " has " + std::to_string(skipped) +
+                     " record(s) too many or too large for the game; they are not read");
+    }
     if (rc != SQLITE_DONE) {
         return Fail(failure, rc, "load records");
     }

@@ -56,4 +56,18 @@ TEST(SettingsRecords, FileStoreKeepsThemAcrossOpensWithoutCallingTheFileForeign)
     EXPECT_EQ(reopened->RecordNames(), std::vector<std::string>{"2027-01-03"});
 }
 
+// A file with a record far larger than any the game writes is still opened; that record is
+// left unread, said once.
+TEST(SettingsRecords, ARecordBeyondTheGamesSizeIsLeftUnread) {
+    TempFolder folder;
+    const std::string path = folder.Path("settings.db");
+    SqliteSettings::Open(path)->SetRecord("2027-01-03", std::string(2 << 20, 'x'));
+    SqliteSettings::Open(path)->SetRecord("2027-01-02", kBytes);
+    platform::LogCapture capture;
+    auto reopened = SqliteSettings::Open(path);
+    EXPECT_FALSE(reopened->GetRecord("2027-01-03").has_value());
+    EXPECT_EQ(reopened->GetRecord("2027-01-02"), kBytes);
+    EXPECT_TRUE(capture.Contains("1 record(s) too many or too large", platform::LogLevel::Warning));
+}
+
 } // namespace
