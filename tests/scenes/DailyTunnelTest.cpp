@@ -307,8 +307,8 @@ TEST_F(DailyTunnelTest, TheGhostFliesTheDaysBestInStepAndTouchesNothing) {
     EXPECT_FALSE(Store().GetRecord("2027-01-03").has_value());
 }
 
-// Recording the run and flying the ghost allocate nothing and keep the draw budget: frames that neither lay nor fill a
-// piece allocate nothing at all in a daily run with the ghost up.
+// Recording the run and flying the ghost allocate nothing and keep the draw budget: frames that
+// neither lay nor fill a piece allocate nothing at all in a daily run with the ghost up.
 TEST_F(DailyTunnelTest, RecordingAndTheGhostAllocateNothingInFlight) {
     testing_support::AutopilotScope pilot;
     Launch();
