@@ -6,10 +6,13 @@
 #include "platform/render/MeshRenderer.h"
 #include "platform/scene/World.h"
 #include "platform/settings/Settings.h"
+#include "platform/time/Time.h"
 #include "platform/ui/Text.h"
 #include "session/MYSpawnManager.h"
 #include "session/MyCountDown.h"
 #include "ship/MYPlayerScript.h"
+
+#include <glm/gtc/quaternion.hpp>
 
 #include <algorithm>
 #include <string_view>
@@ -74,6 +77,14 @@ void MYDailyTunnel::Update() {
     if (!(platform::UtcToday() == cardDate_)) {
         ShowCard();
     }
+    platform::GameObject* ghost = Ghost.Get();
+    if (!playing_ || ghost == nullptr) {
+        return;
+    }
+    const float blend = platform::Clock::Current()->FixedStepFraction();
+    ghost->transform().SetPosition(glm::mix(ghostFrom_.position, ghostTo_.position, blend));
+    ghost->transform().SetRotation(glm::slerp(platform::EulerToQuat(ghostFrom_.angles),
+                                              platform::EulerToQuat(ghostTo_.angles), blend));
 }
 
 uint64_t MYDailyTunnel::SeedOf(const platform::UtcDate& date) {
@@ -190,6 +201,11 @@ void MYDailyTunnel::RunStart(bool daily) {
     if (GhostShown() && LoadGhost(platform::IsoDate(runDate_))) {
         DressGhost();
         playing_ = ghostModel_ != nullptr;
+        // Until it flies, the ghost waits where the ship does.
+        if (const MYPlayerScript* ship = MYPlayerScript::Instance.Get()) {
+            const platform::Transform& start = ship->transform();
+            ghostFrom_ = ghostTo_ = GhostPose{start.Position(), start.EulerAngles()};
+        }
     }
 }
 
@@ -259,6 +275,8 @@ void MYDailyTunnel::FixedUpdate() {
         HideGhost();
         return;
     }
+    ghostFrom_ = ghostTo_;
+    ghostTo_ = next;
     ghost->transform().SetPosition(next.position);
     ghost->transform().SetEulerAngles(next.angles);
 }

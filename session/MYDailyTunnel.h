@@ -54,7 +54,8 @@ public:
     void Awake() override;
     // Card, switch label, and recordings older than 30 days removed.
     void Start() override;
-    // The card follows the date when midnight passes with the menu up.
+    // The card follows the date when midnight passes with the menu up; between fixed steps
+    // the ghost is blended between its last two poses, as the ship's body is.
     void Update() override;
     // Records the ship's pose and moves the ghost, in steps of flight only.
     void FixedUpdate() override;
@@ -104,4 +105,7 @@ private:
     bool recording_ = false;
     bool playing_ = false;
     platform::Ref<platform::GameObject> ghostModel_;
+    // The ghost's pose at the last two fixed steps it flew.
+    GhostPose ghostFrom_;
+    GhostPose ghostTo_;
 };

@@ -262,8 +262,10 @@ TEST_F(DailyTunnelTest, TheGhostFliesTheDaysBestInStepAndTouchesNothing) {
         EXPECT_TRUE(renderer->sharedMaterial().transparent);
     }
 
-    // In step: after n steps of flight the ghost stands at the recording's n-th pose.
+    // In step: after n steps of flight the ghost stands at the recording's n-th pose within
+    // the step, and between frames it is blended from the pose before (as the ship is).
     GhostPose pose;
+    GhostPose before;
     int played = 0;
     float pausedAt = 0.0f;
     for (int frame = 0; frame < kFirstCountdownFrames + 240; ++frame) {
@@ -276,11 +278,15 @@ TEST_F(DailyTunnelTest, TheGhostFliesTheDaysBestInStepAndTouchesNothing) {
             Spawn().Resume();
         }
         runtime_->RunFrames(1);
-        while (played < Daily().RecordedSteps() && recording.Next(pose)) {
+        while (played < Daily().RecordedSteps()) {
+            before = pose;
+            ASSERT_TRUE(recording.Next(pose));
             ++played;
         }
-        if (played > 0) {
-            ASSERT_EQ(ghost.transform().Position().z, pose.position.z) << "frame " << frame;
+        if (played > 1) {
+            const float z = ghost.transform().Position().z;
+            ASSERT_GE(z, before.position.z) << "frame " << frame;
+            ASSERT_LE(z, pose.position.z) << "frame " << frame;
         }
     }
     EXPECT_GT(played, 100);
