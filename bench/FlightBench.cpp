@@ -10,23 +10,31 @@
 
 #include "app/Options.h"
 #include "app/Runtime.h"
+#include "platform/device/UtcDate.h"
 #include "platform/input/scripted/ScriptedInput.h"
 #include "platform/physics/Physics.h"
 #include "platform/scene/GameObject.h"
+#include "platform/settings/Settings.h"
+#include "session/GhostRecording.h"
+#include "session/MYDailyTunnel.h"
 #include "session/MYSpawnManager.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void BM_FlyingFrame(benchmark::State& state) {
+// Flies the run `start` begins, with the ship's collider off, and times its frames.
+template <class Start> void FlyAndMeasure(benchmark::State& state, Start start) {
     const RuntimeOptions options = HeadlessGameOptions();
     Runtime runtime(options);
     MYSpawnManager* controller = bench::StartGameScene(runtime, state);
     if (controller == nullptr) {
         return;
     }
-    controller->SurvivalMode();
+    start(*controller);
     if (platform::GameObject* ship = runtime.World().Find("Player")) {
         if (auto* collider = ship->GetComponent<platform::Collider>()) {
             collider->SetEnabled(false);
@@ -44,6 +52,31 @@ void BM_FlyingFrame(benchmark::State& state) {
     }
     state.counters["score"] = MYSpawnManager::currScoreInt;
 }
+
+void BM_FlyingFrame(benchmark::State& state) {
+    FlyAndMeasure(state, [](MYSpawnManager& controller) { controller.SurvivalMode(); });
+}
 BENCHMARK(BM_FlyingFrame)->Unit(benchmark::kMicrosecond);
+
+// The daily tunnel with a ghost flying a stored three-minute best beside the ship: the cost
+// of recording the run and playing the ghost on top of Survival's flight.
+void BM_DailyFlyingFrameWithGhost(benchmark::State& state) {
+    FlyAndMeasure(state, [](MYSpawnManager& controller) {
+        const platform::UtcDate today = platform::UtcToday();
+        GhostRecording recording;
+        recording.Begin(GhostDateCode(today.year, today.month, today.day));
+        float z = 0.0f;
+        for (int i = 0; i < 3 * 60 * 50; ++i) {
+            const float t = static_cast<float>(i) * 0.02f;
+            z += std::min(0.12f + 0.0004f * static_cast<float>(i), 2.4f);
+            recording.Add({{4.0f * std::sin(t), 3.0f * std::cos(t * 0.7f), z},
+                           {20.0f, 180.0f, 10.0f * std::sin(t)}});
+        }
+        platform::Settings::Current().SetRecord(platform::IsoDate(today), recording.Finish(100000));
+        platform::Settings::Current().SetInt(MYDailyTunnel::kGhostKey, 1);
+        controller.DailyMode();
+    });
+}
+BENCHMARK(BM_DailyFlyingFrameWithGhost)->Unit(benchmark::kMicrosecond);
 
 } // namespace

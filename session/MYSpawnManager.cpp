@@ -169,6 +169,7 @@ void MYSpawnManager::Describe(platform::TypeBuilder<MYSpawnManager>& t) {
     t.Op("SurvivalMode", &MYSpawnManager::SurvivalMode);
     t.Op("ProMode", &MYSpawnManager::ProMode);
     t.Op("MineMode", &MYSpawnManager::MineMode);
+    t.Op("DailyMode", &MYSpawnManager::DailyMode);
     t.Op("Restart", &MYSpawnManager::Restart);
     t.Op("Pause", &MYSpawnManager::Pause);
     t.Op("Resume", &MYSpawnManager::Resume);
@@ -325,6 +326,13 @@ void MYSpawnManager::MineMode() {
     Restart();
 }
 
+void MYSpawnManager::DailyMode() {
+    HintCheck();
+    ButtonClickSFX();
+    currGameMode = kModeDaily;
+    Restart();
+}
+
 void MYSpawnManager::Restart() {
     SetShown(ModeSelect, false);
     SetShown(GameOverPanel, false);
@@ -367,8 +375,15 @@ void MYSpawnManager::Restart() {
     if (ship != nullptr) {
         ship->Restart();
         ship->SetShip(playerShipIndex);
+        // A daily attempt is one life: the first crash ends it, no video is offered.
+        ship->IsRewarded = currGameMode != kModeDaily;
     }
 
+    int32_t best = 0;
+    std::string_view key;
+    std::string_view message;
+    BestOf(currGameMode, best, key, message);
+    StartRunMarks(best);
     RebuildTunnel();
 }
 
@@ -397,7 +412,7 @@ platform::TemplateRef MYSpawnManager::GetTunnel() {
         return prevTunnel;
     }
     sameCounter = kPlacementsPerPick;
-    platform::Random& random = platform::Random::Shared();
+    platform::Random& random = LayoutSource();
     platform::TemplateRef pick;
     switch (currTheme) {
     case 0: {
@@ -446,7 +461,7 @@ void MYSpawnManager::TunnelStep() {
     if (currScoreInt <= kPowerUpScore) {
         return;
     }
-    if (platform::Random::Shared().Range(0, kPowerUpChance - 1) != 0) {
+    if (LayoutSource().Range(0, kPowerUpChance - 1) != 0) {
         return;
     }
     if (slowCounter > 0) {
@@ -476,6 +491,7 @@ void MYSpawnManager::LayPiece() {
     position.z = z;
     piece->transform().SetPosition(position);
     tunnelList.push_back(piece);
+    MarkDailyPiece(*piece);
 }
 
 void MYSpawnManager::DropPowerUp(float z) {
@@ -483,7 +499,7 @@ void MYSpawnManager::DropPowerUp(float z) {
     static constexpr glm::vec2 kPoints[] = {{3.0f, 3.0f},  {-3.0f, -3.0f}, {3.0f, -3.0f},
                                             {-3.0f, 3.0f}, {0.0f, 0.0f},   {0.0f, 0.0f},
                                             {0.0f, 0.0f}};
-    const glm::vec2 point = kPoints[platform::Random::Shared().Range(0, 6)];
+    const glm::vec2 point = kPoints[LayoutSource().Range(0, 6)];
     slowCounter = kPowerUpWait;
     if (!power2 || power2.tmpl->root == nullptr) {
         WarnMissingTemplate(gameObject().Name(), "power2",
@@ -686,6 +702,10 @@ void MYSpawnManager::SetHighScores() {
         platform::SendMessage(GamePlayGlobal.Get(), "RunOver", currScoreInt);
     }
 
+    if (currGameMode == kModeDaily) {
+        SetDailyHighScore();
+        return;
+    }
     int32_t best = 0;
     std::string_view key;
     std::string_view message;

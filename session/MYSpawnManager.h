@@ -8,6 +8,7 @@
 // the camera. Every operation runs on the main thread, from a button, a frame step or a call
 // from another component.
 
+#include "platform/random/Random.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldTypes.h"
 #include "platform/scene/GameObject.h"
@@ -46,6 +47,9 @@ public:
     static constexpr int32_t kModeSurvival = 0;
     static constexpr int32_t kModeMine = 1;
     static constexpr int32_t kModePro = 2;
+    // The daily tunnel: Survival's flight and scoring on a layout made from the UTC date alone,
+    // one life (no continue offer), its own best of the day.
+    static constexpr int32_t kModeDaily = 3;
     // "unlockmine" must hold exactly this for Mine mode to start.
     static constexpr int32_t kMineUnlocked = 2;
 
@@ -128,6 +132,8 @@ public:
     // Hint check, click; Mine (1) and a run start only when "unlockmine" is exactly 2, else
     // the share prompt is drawn and the mode is left as it was.
     void MineMode();
+    // Click, the daily tunnel (3), run start. Any ship flies it; no unlock is asked.
+    void DailyMode();
     // Starts a run in the current mode: panels, ship index, ship on and reset, countdown,
     // speed, ship model, tunnel.
     void Restart();
@@ -229,11 +235,38 @@ private:
     // The in-run best label for the current mode.
     void ShowRunBest();
     // The stored best of a mode and its key; false for a mode without one.
-    static bool BestOf(int32_t mode, int32_t& best, std::string_view& key, std::string_view& message);
+    static bool BestOf(int32_t mode, int32_t& best, std::string_view& key,
+                       std::string_view& message);
     // The countdown component on the player, or null.
     MyCountDown* CountDown() const;
     // The in-run music, held by the countdown on the player; null without one.
     platform::AudioSource* GameMusic() const;
+
+    // The daily tunnel's share of a run start (before the tunnel is laid): the day's layout
+    // sources and fresh streaming counters for a daily run, the counters of the three modes
+    // back for any other; then the ghost and the best ring are told.
+    void StartRunMarks(int32_t best);
+    // The source the tunnel's own choices come from: the day's in a daily run, else shared.
+    platform::Random& LayoutSource();
+    // Seeds a piece just laid with its place in the daily tunnel.
+    void MarkDailyPiece(platform::GameObject& piece);
+    // The daily run's best of the day at game over, "New best!" when beaten.
+    void SetDailyHighScore();
+
+    // The streaming counters of the three modes, kept aside while daily runs use fresh ones.
+    struct StreamCounters {
+        int32_t currTheme = 0;
+        int32_t passedTen = 0;
+        int32_t slowCounter = 0;
+        int32_t sameCounter = 0;
+        platform::TemplateRef prevTunnel;
+    };
+    StreamCounters keptCounters_;
+    bool countersKept_ = false;
+    bool dailyRun_ = false;
+    uint64_t dailySeed_ = 0;
+    int32_t dailyPieces_ = 0;
+    platform::Random dailySource_;
 
     // Owner and field of every missing template already reported in this run.
     std::vector<std::pair<std::string, std::string>> missingReported_;

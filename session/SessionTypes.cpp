@@ -3,6 +3,8 @@
 #include "platform/scene/TypeRegistry.h"
 #include "session/CanvasCamera.h"
 #include "session/FirstLoad.h"
+#include "session/MYBestRing.h"
+#include "session/MYDailyTunnel.h"
 #include "session/MYFPS.h"
 #include "session/MYMultiPlatForm.h"
 #include "session/MYScreenHeightAdjustment.h"
@@ -27,4 +29,6 @@ void RegisterSessionTypes(platform::TypeRegistry& registry) {
     registry.Register<SmoothEdges>("SmoothEdges");
     registry.Register<ReducedMotion>("ReducedMotion");
     registry.Register<CanvasCamera>("CanvasCamera");
+    registry.Register<MYDailyTunnel>("MYDailyTunnel");
+    registry.Register<MYBestRing>("MYBestRing");
 }

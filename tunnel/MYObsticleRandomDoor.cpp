@@ -1,7 +1,7 @@
 #include "tunnel/MYObsticleRandomDoor.h"
 
 #include "platform/log/Log.h"
-#include "platform/random/Random.h"
+#include "tunnel/LayoutRandom.h"
 #include "tunnel/MYObsticleScript.h"
 
 void MYObsticleRandomDoor::Describe(platform::TypeBuilder<MYObsticleRandomDoor>& /*t*/) {}
@@ -13,7 +13,7 @@ void MYObsticleRandomDoor::Start() {
         // Nothing to choose from; no number is drawn.
         return;
     }
-    const int32_t chosen = platform::Random::Shared().Range(0, count - 1);
+    const int32_t chosen = LayoutDraw(*this, LayoutChoice::Door, 0, count - 1);
     for (int32_t i = 0; i < count; ++i) {
         platform::GameObject& child = group.GetChild(i)->gameObject();
         auto* part = child.GetComponent<MYObsticleScript>();

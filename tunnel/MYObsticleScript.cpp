@@ -1,10 +1,10 @@
 #include "tunnel/MYObsticleScript.h"
 
 #include "platform/log/Log.h"
-#include "platform/random/Random.h"
 #include "platform/scene/World.h"
 #include "platform/time/Time.h"
 #include "ship/MYPlayerScript.h"
+#include "tunnel/LayoutRandom.h"
 
 namespace {
 
@@ -103,7 +103,7 @@ MYObsticleScript::PartDirection MYObsticleScript::QuarterTurn(PartDirection dire
 
 void MYObsticleScript::Spin(float deltaTime) {
     if (curRotation == PartRotation::RANDOM_ROTATION) {
-        curRotation = static_cast<PartRotation>(platform::Random::Shared().Range(1, 2));
+        curRotation = static_cast<PartRotation>(LayoutDraw(*this, LayoutChoice::Rotation, 1, 2));
     }
     float turn = 0.0f;
     if (curRotation == PartRotation::RIGHT) {
@@ -122,16 +122,15 @@ void MYObsticleScript::Spin(float deltaTime) {
 }
 
 void MYObsticleScript::ResolveDirection() {
-    platform::Random& random = platform::Random::Shared();
     switch (curDirection) {
     case PartDirection::RANDOM_HORIZONTAL:
-        curDirection = static_cast<PartDirection>(random.Range(1, 2));
+        curDirection = static_cast<PartDirection>(LayoutDraw(*this, LayoutChoice::Direction, 1, 2));
         break;
     case PartDirection::RANDOM_VERTICAL:
-        curDirection = static_cast<PartDirection>(random.Range(3, 4));
+        curDirection = static_cast<PartDirection>(LayoutDraw(*this, LayoutChoice::Direction, 3, 4));
         break;
     case PartDirection::RANDOM:
-        curDirection = static_cast<PartDirection>(random.Range(1, 4));
+        curDirection = static_cast<PartDirection>(LayoutDraw(*this, LayoutChoice::Direction, 1, 4));
         break;
     default:
         break;

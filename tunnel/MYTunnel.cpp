@@ -87,6 +87,9 @@ void MYTunnel::Start() {
     if (scenery) {
         return;
     }
+    if (dailyLayout) {
+        layout_.Seed(layoutSeed, platform::Random::kDefaultStream);
+    }
     player = platform::Find("Player");
     gamePlay = platform::Find("GamePlay");
     ship_ = player ? player->GetComponent<MYPlayerScript>() : nullptr;
@@ -132,22 +135,21 @@ void MYTunnel::Update() {
 }
 
 const platform::TemplateRef* MYTunnel::ChooseObstacle(int32_t theme, float pieceZ) const {
-    platform::Random& random = platform::Random::Shared();
     switch (theme) {
     case 0: {
         const platform::TemplateRef* choices[] = {&t1ob0, &t1ob1, &t1ob2, &t1ob3, &t1ob4, &t1ob5};
-        return choices[random.Range(0, 5)];
+        return choices[LayoutRange(0, 5)];
     }
     case 1: {
         const platform::TemplateRef* choices[] = {&t2ob0, &t2ob1, &t2ob2, &t2ob3, &t2ob4};
-        return choices[random.Range(0, 4)];
+        return choices[LayoutRange(0, 4)];
     }
     case 2: {
         if (pieceZ == 0.0f) {
             return &t3ob5;
         }
         const platform::TemplateRef* choices[] = {&t3ob0, &t3ob1, &t3ob2, &t3ob3, &t3ob4};
-        return choices[random.Range(0, 4)];
+        return choices[LayoutRange(0, 4)];
     }
     default:
         return nullptr;
@@ -156,7 +158,11 @@ const platform::TemplateRef* MYTunnel::ChooseObstacle(int32_t theme, float piece
 
 const platform::TemplateRef* MYTunnel::ChooseMine() const {
     const platform::TemplateRef* choices[] = {&mine0, &mine1, &mine2};
-    return choices[platform::Random::Shared().Range(0, 2)];
+    return choices[LayoutRange(0, 2)];
+}
+
+int32_t MYTunnel::LayoutRange(int32_t lo, int32_t hi) const {
+    return (dailyLayout ? layout_ : platform::Random::Shared()).Range(lo, hi);
 }
 
 bool MYTunnel::Usable(const platform::TemplateRef& field, const Component& owner,
@@ -247,7 +253,7 @@ void MYTunnel::AttachObstacle(platform::GameObject& obstacle) {
     if (obstacle.CompareTag(kNeverTurnedTag)) {
         return;
     }
-    if (platform::Random::Shared().Range(0, 2) == 0) {
+    if (LayoutRange(0, 2) == 0) {
         return;
     }
     MarkParts(obstacle, true);
@@ -260,14 +266,13 @@ void MYTunnel::FillWithMines() {
     const float pieceZ = piece.Position().z;
     // The first piece of a run stays empty, so the run does not open on a mine.
     if (pieceZ != 0.0f) {
-        platform::Random& random = platform::Random::Shared();
         for (int32_t i = 0; i < kMines; ++i) {
             const float z = pieceZ + kMineFirstOffset + kMineSpacing * static_cast<float>(i);
             platform::GameObject* mine = CopyAtOwnPlacement(ChooseMine(), "mine");
-            const int32_t a = random.Range(kMineLow, kMineHigh);
-            const int32_t b = random.Range(kMineLow, kMineHigh);
+            const int32_t a = LayoutRange(kMineLow, kMineHigh);
+            const int32_t b = LayoutRange(kMineLow, kMineHigh);
             glm::vec3 position(static_cast<float>(a), static_cast<float>(b), z);
-            if (random.Range(0, 4) == 1 && player) {
+            if (LayoutRange(0, 4) == 1 && player) {
                 const glm::vec3 shipPosition = player->transform().Position();
                 position.x = shipPosition.x;
                 position.y = shipPosition.y;

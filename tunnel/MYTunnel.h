@@ -6,6 +6,7 @@
 // units behind the ship it raises the ship's spawn flag and removes itself with everything
 // attached to it.
 
+#include "platform/random/Random.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/FieldTypes.h"
 #include "platform/scene/GameObject.h"
@@ -49,6 +50,12 @@ public:
     // A piece laid as scenery behind the main menu: no obstacles, mines or curtain, and it
     // never asks for the next piece. Set by the layer before the piece's first frame.
     bool scenery = false;
+    // A piece of the daily tunnel: every choice it and its obstacle make comes from a source
+    // of its own, seeded by the layer from the day and the piece's place in the run, so the
+    // layout never depends on how the ship flew or what else drew numbers meanwhile. Set by
+    // the layer before the piece's first frame; otherwise the shared source is used.
+    bool dailyLayout = false;
+    uint64_t layoutSeed = 0;
 
     static constexpr float kCurtainOffset = 32.0f;
     static constexpr float kObstacleOffset = 32.3f;
@@ -74,6 +81,9 @@ public:
     const platform::TemplateRef* ChooseObstacle(int32_t theme, float pieceZ) const;
     // One of the three mine fields, by one draw.
     const platform::TemplateRef* ChooseMine() const;
+    // A uniform draw in [lo, hi] for this piece's layout: its own source in the daily tunnel,
+    // the shared one otherwise.
+    int32_t LayoutRange(int32_t lo, int32_t hi) const;
 
 private:
     // Survival and Pro: curtain, obstacle, raise, attachment and the turn.
@@ -99,4 +109,5 @@ private:
 
     platform::Ref<MYPlayerScript> ship_;
     platform::Ref<platform::MeshRenderer> curtainRenderer_;
+    mutable platform::Random layout_;
 };

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +25,17 @@ public:
     virtual void SetInt(std::string_view key, int32_t value) = 0;
     virtual std::string GetString(std::string_view key) const = 0;
     virtual void SetString(std::string_view key, std::string_view value) = 0;
+
+    // Named byte records, kept apart from the keys in a table of their own (the daily run's
+    // recordings): larger than a setting, written rarely, read whole. A store without a place
+    // for them keeps none: a write is dropped and a read finds nothing.
+    virtual void SetRecord(std::string_view /*name*/, std::string_view /*bytes*/) {}
+    virtual std::optional<std::string> GetRecord(std::string_view /*name*/) const {
+        return std::nullopt;
+    }
+    virtual void RemoveRecord(std::string_view /*name*/) {}
+    // Every record's name, in ascending order.
+    virtual std::vector<std::string> RecordNames() const { return {}; }
 
     // The store the game uses; app/ installs it before the first scene loads.
     static Settings& Current();

@@ -31,7 +31,9 @@ TEST_F(GameSceneTest, FirstLaunchShowsTheMainMenuWithDefaultSwitches) {
 // Every control of the scene is wired to something that exists and is tall enough for a thumb.
 TEST_F(GameSceneTest, EveryControlIsWiredAndThumbSized) {
     Launch();
-    // Lay out every panel once, so every rect is known.
+    // Lay out every panel once, so every rect is known (the past days first: it covers the
+    // mode selection, which the loop then brings back).
+    Object("PastDaysPanel").SetActive(true);
     for (const char* p : kPanels) {
         Object(p).SetActive(true);
     }

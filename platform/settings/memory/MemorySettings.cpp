@@ -84,4 +84,32 @@ const MemorySettings::Value* MemorySettings::Find(std::string_view key) const {
     return it != values_.end() ? &it->second : nullptr;
 }
 
+void MemorySettings::SetRecord(std::string_view name, std::string_view bytes) {
+    records_.insert_or_assign(std::string(name), std::string(bytes));
+}
+
+std::optional<std::string> MemorySettings::GetRecord(std::string_view name) const {
+    const auto it = records_.find(name);
+    if (it == records_.end()) {
+        return std::nullopt;
+    }
+    return it->second;
+}
+
+void MemorySettings::RemoveRecord(std::string_view name) {
+    const auto it = records_.find(name);
+    if (it != records_.end()) {
+        records_.erase(it);
+    }
+}
+
+std::vector<std::string> MemorySettings::RecordNames() const {
+    std::vector<std::string> names;
+    names.reserve(records_.size());
+    for (const auto& entry : records_) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
 } // namespace platform

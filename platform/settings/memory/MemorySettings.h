@@ -19,6 +19,10 @@ public:
     void SetInt(std::string_view key, int32_t value) override;
     std::string GetString(std::string_view key) const override;
     void SetString(std::string_view key, std::string_view value) override;
+    void SetRecord(std::string_view name, std::string_view bytes) override;
+    std::optional<std::string> GetRecord(std::string_view name) const override;
+    void RemoveRecord(std::string_view name) override;
+    std::vector<std::string> RecordNames() const override;
 
     // A stored value: a key holds exactly one kind at a time.
     using Value = std::variant<int32_t, std::string>;
@@ -31,6 +35,7 @@ public:
 private:
     // Ordered with a transparent comparator so lookups by string_view allocate nothing.
     std::map<std::string, Value, std::less<>> values_;
+    std::map<std::string, std::string, std::less<>> records_;
 };
 
 } // namespace platform

@@ -30,6 +30,11 @@ constexpr const char* kSetIntSql =
 constexpr const char* kSetStringSql =
     "INSERT OR REPLACE INTO settings (name, int_value, text_value) VALUES (?1, NULL, ?2)";
 constexpr const char* kLoadSql = "SELECT name, int_value, text_value FROM settings";
+// Byte records (the daily run's recordings), apart from the keys.
+constexpr const char* kCreateRecordsSql = "CREATE TABLE IF NOT EXISTS records ("
+                                          " name TEXT PRIMARY KEY NOT NULL,"
+                                          " data BLOB NOT NULL"
+                                          ") WITHOUT ROWID";
 
 // Short waits for a lock are ridden out; a file held longer by another process is not ours
 // to take and is not treated as damaged.
@@ -345,10 +350,13 @@ bool SqliteSettings::Start(Failure& failure, Access access) {
         return false;
     }
     if (readOnly_) {
-        return Load(failure);
+        return Load(failure) && LoadRecords(failure);
     }
     SetDurability();
-    return Prepare(failure) && Load(failure);
+    if (sqlite3_exec(db_, kCreateRecordsSql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return Fail(failure, sqlite3_errcode(db_), "create records");
+    }
+    return Prepare(failure) && Load(failure) && LoadRecords(failure);
 }
 
 // Runs a statement that gives one row and returns its first column as text.
@@ -400,10 +408,11 @@ bool SqliteSettings::CheckOwner(Failure& failure) {
         return Damaged(failure, "the file belongs to another program");
     }
     std::string others;
-    // A trigger, view or index of someone else's acts on our table behind our back (a
+    // A trigger, view or index of someone else's acts on our tables behind our back (a
     // deleting trigger would wipe confirmed values), so it makes the file foreign too.
     rc = QueryText("SELECT count(*) FROM sqlite_master WHERE"
-                   " name NOT IN ('settings', 'gameservices_scores', 'gameservices_progress')"
+                   " name NOT IN ('settings', 'records', 'gameservices_scores',"
+                   " 'gameservices_progress')"
                    " AND name NOT LIKE 'sqlite!_%' ESCAPE '!'",
                    others);
     if (rc != SQLITE_ROW) {
@@ -616,6 +625,86 @@ void SqliteSettings::RetryUnsaved() {
     if (saved > 0 && unsaved_.empty()) {
         Log::Info("settings: values that could not be saved earlier are now saved in " +
                   Quoted(path_));
+    }
+}
+
+// A file from before the records table (opened read-only) simply has none.
+bool SqliteSettings::LoadRecords(Failure& failure) {
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, "SELECT name, data FROM records", -1, &statement, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        return readOnly_ || Fail(failure, rc, "load records");
+    }
+    // The game keeps a few dozen small records; a file holding more, or larger ones, was
+    // not written by it, and what lies beyond these bounds is left unread.
+    constexpr int kMaxRecords = 1000;
+    constexpr int kMaxRecordBytes = 1 << 20;
+    int loaded = 0;
+    int skipped = 0;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const void* data = sqlite3_column_blob(statement, 1);
+        const int size = sqlite3_column_bytes(statement, 1);
+        if (loaded == kMaxRecords || size > kMaxRecordBytes) {
+            ++skipped;
+            continue;
+        }
+        ++loaded;
+        cache_.SetRecord(ColumnText(statement, 0),
+                         std::string_view(static_cast<const char*>(data),
+                                          data != nullptr ? static_cast<size_t>(size) : 0));
+    }
+    sqlite3_finalize(statement);
+    if (skipped > 0) {
+        Log::Warning("settings: " + Quoted(path_) + " has " + std::to_string(skipped) +
+                     " record(s) too many or too large for the game; they are not read");
+    }
+    if (rc != SQLITE_DONE) {
+        return Fail(failure, rc, "load records");
+    }
+    return true;
+}
+
+void SqliteSettings::SetRecord(std::string_view name, std::string_view bytes) {
+    cache_.SetRecord(name, bytes);
+    WriteRecord("INSERT OR REPLACE INTO records (name, data) VALUES (?1, ?2)", name, &bytes);
+}
+
+std::optional<std::string> SqliteSettings::GetRecord(std::string_view name) const {
+    return cache_.GetRecord(name);
+}
+
+void SqliteSettings::RemoveRecord(std::string_view name) {
+    cache_.RemoveRecord(name);
+    WriteRecord("DELETE FROM records WHERE name = ?1", name, nullptr);
+}
+
+std::vector<std::string> SqliteSettings::RecordNames() const {
+    return cache_.RecordNames();
+}
+
+// Records are written rarely (once at the end of a best run), so the statement is made for
+// each write. A failed write keeps the record in memory for this run only, said in the log.
+void SqliteSettings::WriteRecord(const char* sql, std::string_view name,
+                                 const std::string_view* bytes) {
+    if (readOnly_ || damaged_ || db_ == nullptr) {
+        return;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK) {
+        rc = BindText(statement, 1, name);
+    }
+    if (rc == SQLITE_OK && bytes != nullptr) {
+        rc = sqlite3_bind_blob64(statement, 2, bytes->data(), bytes->size(), SQLITE_TRANSIENT);
+    }
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(statement);
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) {
+        Log::Error("settings: could not save the record " + Quoted(std::string(name)) + " in " +
+                   Quoted(path_) + " (" + sqlite3_errstr(rc) + "); it is kept for this run only");
     }
 }
 

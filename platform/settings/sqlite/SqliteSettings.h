@@ -48,6 +48,12 @@ public:
     void SetInt(std::string_view key, int32_t value) override;
     std::string GetString(std::string_view key) const override;
     void SetString(std::string_view key, std::string_view value) override;
+    // Records live in the table "records" beside the settings; reads are served from memory
+    // like the keys, and each write is committed before the call returns.
+    void SetRecord(std::string_view name, std::string_view bytes) override;
+    std::optional<std::string> GetRecord(std::string_view name) const override;
+    void RemoveRecord(std::string_view name) override;
+    std::vector<std::string> RecordNames() const override;
 
     // The SQLite file layer (VFS) later opens go through; null gives SQLite's default. A seam
     // for tests, which use it to refuse writes in a folder the way a read-only folder does
@@ -91,6 +97,8 @@ private:
     int QueryText(const char* sql, std::string& out);
     bool Prepare(Failure& failure);
     bool Load(Failure& failure);
+    bool LoadRecords(Failure& failure);
+    void WriteRecord(const char* sql, std::string_view name, const std::string_view* bytes);
     bool Fail(Failure& failure, int rc, const std::string& what);
     bool Damaged(Failure& failure, const std::string& reason);
 

@@ -43,9 +43,10 @@ struct Expected {
 const Expected kSounds[] = {
     {"menu_music", true, 38.4, 38.4}, // 100 beats per minute
     {"game_music", true, 30.0, 30.0}, // 128 beats per minute
-    {"click", false, 0.02, 0.12},     {"crash", false, 0.8, 2.5},    {"power_up", false, 0.3, 1.2},
-    {"ship_start", false, 0.6, 1.3},  {"ready_go", false, 1.5, 2.2}, {"ready", false, 0.1, 0.5},
-    {"go", false, 0.2, 0.8},
+    {"click", false, 0.02, 0.12},     {"crash", false, 0.8, 2.5},
+    {"power_up", false, 0.3, 1.2},    {"ship_start", false, 0.6, 1.3},
+    {"ready_go", false, 1.5, 2.2},    {"ready", false, 0.1, 0.5},
+    {"go", false, 0.2, 0.8},          {"best_chime", false, 0.3, 1.2},
 };
 
 struct Rendered {
