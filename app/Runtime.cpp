@@ -13,7 +13,13 @@
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
 #include "platform/ui/UiScreen.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/net/web/FetchHttp.h"
+using BuildHttp = platform::FetchHttp; // the browser's fetch
+#else
 #include "platform/net/curl/CurlHttp.h"
+using BuildHttp = platform::CurlHttp;
+#endif
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/random/Random.h"
@@ -263,7 +269,7 @@ bool Runtime::Prepare(std::string& error) {
     platform::ShareSheet::SetCurrent(shareSheet_.get());
     dialog_ = std::make_unique<platform::DesktopDialog>();
     platform::NativeDialog::SetCurrent(dialog_.get());
-    http_ = std::make_unique<platform::CurlHttp>();
+    http_ = std::make_unique<BuildHttp>();
     platform::Http::SetCurrent(http_.get());
     if (ads_ == nullptr) {
         ads_ = std::make_unique<platform::DesktopAds>();

@@ -2,19 +2,18 @@
 # Builds the libraries of the web version for WebAssembly, from Debian's source packages, with
 # Debian's emscripten. Nothing comes from anywhere else: emscripten's own ports download at
 # build time and are never used. Each library is built only when its stamp is missing, so a
-# second run does nothing; the stamps are keyed by this script's content, so a change here
-# builds everything again.
+# second run does nothing; a stamp is keyed by the text of the step that made it (its
+# function, the helpers and the common flags), so a change to a step builds that step again.
 #   tools/web-deps.sh            into build/web-deps (or SKYREACH_WEB_DEPS when set, so that
 #                                CI can keep the folder between runs on one machine)
 # It prints the folder's path as its last line.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 deps="${SKYREACH_WEB_DEPS:-$root/build/web-deps}"
-jobs="${SKYREACH_JOBS:-$(nproc 2>/dev/null || echo 2)}"
-key="$(sha256sum "$0" | cut -c1-16)"
+jobs="${SKYREACH_JOBS:-$(nproc 2>/dev/null || echo 2)}" # a shared machine sets a lower one
 prefix="$deps/prefix"
 src="$deps/src"
-stamps="$deps/stamps-$key"
+stamps="$deps/stamps"
 logs="$deps/logs"
 
 as_root() {
@@ -117,15 +116,18 @@ cmake_build() {
 step() {
     local name="$1"
     shift
-    if [ -f "$stamps/$name" ]; then
+    local stamp
+    stamp="$stamps/$name-$( (declare -f "$1" cmake_build unpack; echo "${common_cmake[*]}") |
+        sha256sum | cut -c1-16)"
+    if [ -f "$stamp" ]; then
         return
     fi
     echo "web-deps: $name"
     local begin
     begin=$(date +%s)
     "$@"
-    echo "$name $(($(date +%s) - begin)) s" | tee -a "$deps/times-$key.txt"
-    touch "$stamps/$name"
+    echo "$name $(($(date +%s) - begin)) s" | tee -a "$deps/times.txt"
+    touch "$stamp"
 }
 
 # zlib's own configure (the Debian tree leaves out the files its CMake project names).
@@ -192,7 +194,8 @@ build_bullet() {
 }
 
 build_freetype() {
-    cmake_build freetype "$(unpack freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+    cmake_build freetype "$(unpack freetype)" -DFT_REQUIRE_ZLIB=ON -DZLIB_ROOT="$prefix" \
+        -DZLIB_LIBRARY="$prefix/lib/libz.a" -DZLIB_INCLUDE_DIR="$prefix/include" -DFT_DISABLE_BZIP2=ON \
         -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
@@ -214,10 +217,33 @@ build_sqlite() {
     cp "$out/libsqlite3.a" "$prefix/lib/"
 }
 
-# The header-only libraries are the same Debian packages the desktop build uses.
+# The header-only libraries are the same Debian packages the desktop build uses, with their
+# CMake package files (they find their headers relative to themselves).
 copy_headers() {
-    cp -r /usr/include/glm "$prefix/include/"
-    cp -r /usr/include/nlohmann "$prefix/include/"
+    cp -r /usr/include/glm /usr/include/nlohmann "$prefix/include/"
+    mkdir -p "$prefix/share/cmake"
+    cp -r /usr/share/cmake/glm /usr/share/cmake/nlohmann_json "$prefix/share/cmake/"
+}
+
+# Static SDL2_mixer and SDL2_image install no pkg-config files; these name what they link.
+write_pc() {
+    local name="$1" libs="$2"
+    cat >"$prefix/lib/pkgconfig/$name.pc" <<PC
+prefix=$prefix
+libdir=\${prefix}/lib
+includedir=\${prefix}/include
+Name: $name
+Description: $name, static, for WebAssembly
+Version: 2
+Requires: sdl2
+Libs: -L\${libdir} $libs
+Cflags: -I\${includedir}/SDL2
+PC
+}
+
+write_pcs() {
+    write_pc SDL2_mixer "-lSDL2_mixer -lvorbisfile -lvorbis -logg"
+    write_pc SDL2_image "-lSDL2_image -lpng16 -lz"
 }
 
 ensure_sources
@@ -232,4 +258,5 @@ step sdl2_image build_sdl2_image
 step bullet build_bullet
 step freetype build_freetype
 step sqlite build_sqlite
+step pkgconfig write_pcs
 echo "$deps"

@@ -334,6 +334,9 @@ bool Device::HasUrlOpener() {
     if (UrlOpener()) {
         return true;
     }
+#if defined(__EMSCRIPTEN__)
+    return true; // the browser opens it in a new tab (SDL_OpenURL)
+#endif
     const char* path = std::getenv("PATH");
     std::string_view folders = path != nullptr ? path : "";
     while (!folders.empty()) {

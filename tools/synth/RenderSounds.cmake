@@ -1,0 +1,23 @@
+# skyreach_render_sounds(SYNTH DEPENDENCY): the target skyreach_sounds, which renders every
+# recipe of assets/sounds with the program SYNTH (made by the target DEPENDENCY) into WAV
+# files in SKYREACH_SOUNDS_DIR. One command per recipe, so editing one recipe renders only that
+# sound again; a change of the tool renders them all.
+set(skyreach_sounds_repo_root ${CMAKE_CURRENT_LIST_DIR}/../..)
+function(skyreach_render_sounds synth dependency)
+    set(SKYREACH_SOUNDS_DIR ${CMAKE_BINARY_DIR}/assets/sounds CACHE INTERNAL
+        "Folder of the synthesised sounds the game loads")
+    get_filename_component(root ${skyreach_sounds_repo_root} REALPATH)
+    file(GLOB sound_recipes CONFIGURE_DEPENDS ${root}/assets/sounds/*.json)
+    set(sound_files "")
+    foreach(recipe ${sound_recipes})
+        get_filename_component(sound_name ${recipe} NAME_WE)
+        set(sound_file ${SKYREACH_SOUNDS_DIR}/${sound_name}.wav)
+        add_custom_command(OUTPUT ${sound_file}
+            COMMAND ${synth} --out ${SKYREACH_SOUNDS_DIR} ${recipe}
+            DEPENDS ${dependency} ${recipe}
+            COMMENT "Synthesising ${sound_name}.wav"
+            VERBATIM)
+        list(APPEND sound_files ${sound_file})
+    endforeach()
+    add_custom_target(skyreach_sounds ALL DEPENDS ${sound_files})
+endfunction()
