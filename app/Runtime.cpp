@@ -30,6 +30,12 @@ using BuildHttp = platform::CurlHttp;
 #include "platform/screen/Screen.h"
 #include "platform/settings/sqlite/SqliteSettings.h"
 #include "platform/share/desktop/DesktopShare.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/share/web/WebShare.h"
+using BuildShareSheet = platform::WebShareSheet; // the browser's sheet where there is one
+#else
+using BuildShareSheet = platform::DesktopShareSheet;
+#endif
 #include "platform/share/desktop/SharePanel.h"
 #include "platform/ui/UiTypes.h"
 #include "platform/ui/null/NullUiBackend.h"
@@ -264,7 +270,7 @@ bool Runtime::Prepare(std::string& error) {
     }
     world_ = std::make_unique<platform::World>();
     world_->SetSceneSource(loader_.get());
-    shareSheet_ = std::make_unique<platform::DesktopShareSheet>(platform::build::kShareWebUrl,
+    shareSheet_ = std::make_unique<BuildShareSheet>(platform::build::kShareWebUrl,
                                                                 !options_.noShareApp);
     platform::ShareSheet::SetCurrent(shareSheet_.get());
     dialog_ = std::make_unique<platform::DesktopDialog>();

@@ -20,12 +20,21 @@ as_root() {
     if [ "$(id -u)" -ne 0 ]; then sudo "$@"; else "$@"; fi
 }
 
-# The tools: emscripten, the packers of the source packages, and what the web tests and the
-# music need (chromium, oggenc). Installed only when one is missing.
-need=(emscripten dpkg-dev tcl chromium vorbis-tools cmake make pkg-config
-      libglm-dev nlohmann-json3-dev fonts-dejavu-core)
+# The tools: emscripten, the packers of the source packages, and what the web build and its
+# tests need (oggenc for the music, Python for the icons, chromium and npm for the tests).
+# Installed only when missing; a program already there from elsewhere (a node with its own
+# npm) is left as it is.
+need_programs=(emcc:emscripten dpkg-source:dpkg-dev tclsh:tcl chromium:chromium
+               oggenc:vorbis-tools cmake:cmake make:make pkg-config:pkg-config
+               python3:python3 node:nodejs npm:npm)
+need_packages=(libglm-dev nlohmann-json3-dev fonts-dejavu-core)
 missing=()
-for p in "${need[@]}"; do
+for entry in "${need_programs[@]}"; do
+    if ! command -v "${entry%%:*}" >/dev/null 2>&1; then
+        missing+=("${entry#*:}")
+    fi
+done
+for p in "${need_packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
         missing+=("$p")
     fi

@@ -58,32 +58,66 @@
   }
   window.addEventListener('resize', fitCanvas);
 
-  // IndexedDB behind the game's data folder: read before the game starts, written back after
-  // every frame that wrote to it (one sync for the frame however many commits it made), and
-  // at once when the page is hidden or closed.
+  // IndexedDB behind the game's data folder. The folder is read from it before the game
+  // starts (IDBFS); afterwards every file the game changed in a frame is written back at the
+  // frame's end, in one transaction made and committed before the frame's call returns (one
+  // for the frame however many commits it made), and again at once when the page is hidden
+  // or closed. The entries are IDBFS's own, so the next visit reads them as it reads its own.
   const persist = {
-    dirty: false,
-    syncing: false,
+    changed: new Set(),
+    db: null,
+    pending: 0,
     waiters: [],
     watch(path) {
-      if (typeof path === 'string' && path.startsWith(persistFolder + '/')) this.dirty = true;
+      if (typeof path === 'string' && path.startsWith(persistFolder + '/')) this.changed.add(path);
     },
-    sync() {
-      if (this.syncing || !this.dirty) return;
-      this.dirty = false;
-      this.syncing = true;
-      FS.syncfs(false, (err) => {
-        this.syncing = false;
-        hook.syncs++;
-        if (err) console.warn('skyreach: the saved data could not be written to IndexedDB', err);
-        if (this.dirty) { this.sync(); return; }
-        const w = this.waiters; this.waiters = [];
-        w.forEach((f) => f());
+    open(done) {
+      IDBFS.getDB(persistFolder, (err, db) => {
+        if (err) console.warn('skyreach: IndexedDB cannot be opened; nothing is saved', err);
+        this.db = db || null;
+        done();
       });
     },
+    sync() {
+      if (!this.db || this.changed.size === 0) return;
+      const paths = [...this.changed];
+      this.changed.clear();
+      let tx;
+      try {
+        tx = this.db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      } catch (e) {
+        console.warn('skyreach: the saved data could not be written to IndexedDB', e);
+        return;
+      }
+      const store = tx.objectStore(IDBFS.DB_STORE_NAME);
+      for (const path of paths) {
+        let stat = null;
+        try { stat = FS.stat(path); } catch (e) { stat = null; }
+        if (stat === null) {
+          store.delete(path);
+        } else if (FS.isDir(stat.mode)) {
+          store.put({ timestamp: stat.mtime, mode: stat.mode }, path);
+        } else if (FS.isFile(stat.mode)) {
+          store.put({ timestamp: stat.mtime, mode: stat.mode, contents: FS.readFile(path) }, path);
+        }
+      }
+      this.pending++;
+      const finished = () => {
+        this.pending--;
+        hook.syncs++;
+        if (this.pending === 0) { const w = this.waiters; this.waiters = []; w.forEach((f) => f()); }
+      };
+      tx.oncomplete = finished;
+      tx.onabort = tx.onerror = () => {
+        console.warn('skyreach: the saved data could not be written to IndexedDB', tx.error);
+        finished();
+      };
+      if (tx.commit) tx.commit();
+    },
     idle() {
-      if (!this.dirty && !this.syncing) return Promise.resolve();
-      return new Promise((resolve) => { this.waiters.push(resolve); this.sync(); });
+      this.sync();
+      if (this.pending === 0) return Promise.resolve();
+      return new Promise((resolve) => this.waiters.push(resolve));
     },
   };
 
@@ -116,22 +150,23 @@
       FS.mount(IDBFS, {}, persistFolder);
       // Every change to the folder passes through one of these file-system calls.
       const watched = {
-        write: (stream) => stream.path, ftruncate: (fd) => (FS.getStream(fd) || {}).path,
-        truncate: (path) => path, rename: (from) => from, unlink: (path) => path,
-        rmdir: (path) => path, mkdir: (path) => path,
+        write: (stream) => [stream.path], ftruncate: (fd) => [(FS.getStream(fd) || {}).path],
+        truncate: (path) => [path], rename: (from, to) => [from, to], unlink: (path) => [path],
+        rmdir: (path) => [path], mkdir: (path) => [path],
       };
       for (const name of Object.keys(watched)) {
         const call = FS[name];
         FS[name] = function (...a) {
-          const p = watched[name](...a);
-          persist.watch(typeof p === 'string' && !p.startsWith('/') ? FS.cwd() + '/' + p : p);
+          for (const p of watched[name](...a)) {
+            persist.watch(typeof p === 'string' && !p.startsWith('/') ? FS.cwd() + '/' + p : p);
+          }
           return call.apply(this, a);
         };
       }
       addRunDependency('persist');
       FS.syncfs(true, (err) => {
         if (err) console.warn('skyreach: no saved data could be read from IndexedDB', err);
-        removeRunDependency('persist');
+        persist.open(() => removeRunDependency('persist'));
       });
     }],
     onRuntimeInitialized() { fitCanvas(); },
@@ -197,9 +232,9 @@
   // saved is written out now (the browser may close a hidden page without warning).
   document.addEventListener('visibilitychange', () => {
     if (Module.calledRun) Module._skyreach_visible(document.hidden ? 0 : 1);
-    if (document.hidden) { persist.dirty = true; persist.sync(); }
+    if (document.hidden) persist.sync();
   });
-  window.addEventListener('pagehide', () => { persist.dirty = true; persist.sync(); });
+  window.addEventListener('pagehide', () => persist.sync());
 
   // After the first visit the game plays offline from the worker's cache.
   if ('serviceWorker' in navigator && !params.has('nosw') &&

@@ -3,6 +3,7 @@
 // script driver (window.skyreach.command) reads the game's state where a test needs it exact.
 //   node run.js [BUILD_DIR]             every test; exit status 1 when one fails
 //   node run.js [BUILD_DIR] --measure   the measurements of docs/web.md instead
+//   node run.js [BUILD_DIR] --only=WORDS the tests whose names hold WORDS
 // CHROMIUM names the browser (default /usr/bin/chromium); SKYREACH_SHOTS a folder for the
 // screenshots the tests take.
 'use strict';
@@ -15,6 +16,7 @@ const { serve } = require('./serve.js');
 const buildDir = path.resolve(process.argv.slice(2).find((a) => !a.startsWith('--')) ||
                               path.join(__dirname, '../../build/web'));
 const measure = process.argv.includes('--measure');
+const only = (process.argv.find((a) => a.startsWith('--only=')) || '').slice(7); // a test's words
 const shots = process.env.SKYREACH_SHOTS || '';
 const kDesk = { width: 1280, height: 720 };
 const kPhone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
@@ -38,8 +40,9 @@ function launch(userDataDir) {
 
 // A page of the game with its console watched: any console error or uncaught exception is
 // a failure of the test that opened it.
-async function openGame(browser, base, viewport, query = '') {
+async function openGame(browser, base, viewport, query = '', beforeLoad = null) {
   const page = await browser.newPage();
+  if (beforeLoad) await page.evaluateOnNewDocument(beforeLoad);
   await page.setViewport(viewport);
   const problems = [];
   page.on('console', (m) => { if (m.type() === 'error') problems.push('console error: ' + m.text()); });
@@ -99,6 +102,8 @@ function at(viewport, fx, fy) {
 }
 const kPlay = [0.5, 281 / 720];
 const kSurvival = [355 / 1280, 370 / 720];
+const kMineUnlock = [925 / 1280, 480 / 720];
+const kUnlockShare = [514 / 1280, 472 / 720];
 
 async function press(page, viewport, where) {
   const p = at(viewport, where[0], where[1]);
@@ -193,6 +198,47 @@ test('the run pauses when the page is hidden', async (ctx) => {
   await page.close();
 });
 
+test('the browser\'s back pauses a run as the phone\'s back does, and stays on the page',
+     async (ctx) => {
+  const { page, problems } = await openGame(ctx.browser, ctx.base, kDesk, '&seed=3');
+  await startSurvival(page, kDesk);
+  const url = page.url();
+  await page.evaluate(() => history.back());
+  await waitFor('the pause menu', async () =>
+    (await value(page, 'static MYSpawnManager.currMenuMode')) === '1', 5000);
+  const held = await score(page);
+  await sleep(1000);
+  if ((await score(page)) !== held) throw new Error('the run went on after the back button');
+  if (page.url() !== url) throw new Error('the back button left the page for ' + page.url());
+  if (problems.length) throw new Error(problems.join('; '));
+  await page.close();
+});
+
+test('share to unlock goes through the browser\'s share sheet with the picture and unlocks Mine',
+     async (ctx) => {
+  // The browser's sheet, as a phone's browser has it: it records what it was given and
+  // answers that the player shared.
+  const { page, problems } = await openGame(ctx.browser, ctx.base, kDesk, '', () => {
+    navigator.canShare = (d) => !!d;
+    navigator.share = (d) => {
+      window.sharedWith = { title: d.title, text: d.text,
+                            files: (d.files || []).map((f) => [f.name, f.type, f.size]) };
+      return Promise.resolve();
+    };
+  });
+  await press(page, kDesk, kPlay);
+  await press(page, kDesk, kMineUnlock);
+  await press(page, kDesk, kUnlockShare);
+  await waitFor('the share', () => page.evaluate(() => !!window.sharedWith), 10000);
+  const shared = await page.evaluate(() => window.sharedWith);
+  if (shared.files.length !== 1 || shared.files[0][1] !== 'image/png' || !(shared.files[0][2] > 1000)) {
+    throw new Error('the share had no picture: ' + JSON.stringify(shared));
+  }
+  await waitFor('Mine to unlock', async () => (await value(page, 'pref get unlockmine')) === '2', 10000);
+  if (problems.length) throw new Error(problems.join('; '));
+  await page.close();
+});
+
 test('on a phone (844x390 at 3x, touch only) taps start a run at the capped pixel ratio',
      async (ctx) => {
   const { page, problems } = await openGame(ctx.browser, ctx.base, kPhone, '&seed=5');
@@ -235,7 +281,11 @@ async function timeToFirstFrame(browser, url, ready) {
   return ms;
 }
 
-async function frameTimes(browser, base, viewport, query) {
+// In a browser of its own: a profile that launched the game before may show the rate-us
+// prompt over the menu (every third launch).
+async function frameTimes(base, viewport, query) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'skyreach-chromium-'));
+  const browser = await launch(dir);
   const { page } = await openGame(browser, base, viewport, query);
   await startSurvival(page, viewport);
   const [f0, t0] = await page.evaluate(() => [window.skyreach.frames, performance.now()]);
@@ -243,7 +293,8 @@ async function frameTimes(browser, base, viewport, query) {
   const [f1, t1] = await page.evaluate(() => [window.skyreach.frames, performance.now()]);
   const metrics = await page.metrics();
   const wasm = await page.evaluate(() => Module.HEAP8.length);
-  await page.close();
+  await browser.close();
+  fs.rmSync(dir, { recursive: true, force: true });
   return { msPerFrame: (t1 - t0) / Math.max(f1 - f0, 1), jsHeapMB: metrics.JSHeapUsedSize / 1048576,
            wasmHeapMB: wasm / 1048576 };
 }
@@ -264,7 +315,7 @@ async function runMeasure(ctx) {
   for (const [name, vp, q] of [['1280x720', kDesk, ''], ['844x390 at 3x, cap 2', kPhone, ''],
                                ['844x390 at 3x, no cap', kPhone, '&dpr=3'],
                                ['844x390 at 3x, cap 1.5', kPhone, '&dpr=1.5']]) {
-    const r = await frameTimes(ctx.browser, ctx.base, vp, '&seed=7' + q);
+    const r = await frameTimes(ctx.base, vp, '&seed=7' + q);
     console.log(`in flight at ${name}: ${r.msPerFrame.toFixed(1)} ms a frame; JS heap ` +
                 `${r.jsHeapMB.toFixed(1)} MB, wasm memory ${r.wasmHeapMB.toFixed(0)} MB`);
   }
@@ -284,7 +335,7 @@ async function runMeasure(ctx) {
     const browser = await launch(dir);
     try { await runMeasure({ browser, base }); } finally { await browser.close(); }
   } else {
-    for (const t of tests) {
+    for (const t of tests.filter((x) => x.name.includes(only))) {
       // A fresh profile per test: nothing saved by one test is seen by the next.
       const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'skyreach-chromium-'));
       const browser = await launch(dir);
@@ -300,7 +351,8 @@ async function runMeasure(ctx) {
         fs.rmSync(dir, { recursive: true, force: true });
       }
     }
-    console.log(failed ? `${failed} of ${tests.length} web tests failed` : `all ${tests.length} web tests passed`);
+    const ran = tests.filter((x) => x.name.includes(only)).length;
+    console.log(failed ? `${failed} of ${ran} web tests failed` : `all ${ran} web tests passed`);
   }
   server.close();
   process.exit(failed ? 1 : 0);
