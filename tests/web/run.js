@@ -315,7 +315,7 @@ async function runMeasure(ctx) {
   for (const [name, vp, q] of [['1280x720', kDesk, ''], ['844x390 at 3x, cap 2', kPhone, ''],
                                ['844x390 at 3x, no cap', kPhone, '&dpr=3'],
                                ['844x390 at 3x, cap 1.5', kPhone, '&dpr=1.5']]) {
-    const r = await frameTimes(ctx.base, vp, '&seed=7' + q);
+    const r = await frameTimes(ctx.base, vp, '&seed=7&autoplay' + q);
     console.log(`in flight at ${name}: ${r.msPerFrame.toFixed(1)} ms a frame; JS heap ` +
                 `${r.jsHeapMB.toFixed(1)} MB, wasm memory ${r.wasmHeapMB.toFixed(0)} MB`);
   }
