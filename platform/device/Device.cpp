@@ -3,6 +3,9 @@
 #include "BuildConfig.h"
 #include "platform/log/Log.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #include <SDL.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -266,6 +269,12 @@ NetworkReachability Device::InternetReachability() {
     if (ReachabilityOverride()) {
         return *ReachabilityOverride();
     }
+#if defined(__EMSCRIPTEN__)
+    // A page sees no network interfaces; the browser says whether it is online.
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0
+               ? NetworkReachability::ReachableViaLocalAreaNetwork
+               : NetworkReachability::NotReachable;
+#endif
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         return NetworkReachability::NotReachable;

@@ -239,6 +239,39 @@ test('share to unlock goes through the browser\'s share sheet with the picture a
   await page.close();
 });
 
+// The documents' host is another origin: the browser lets the game read it only when it allows
+// cross-origin reads. With them, the poster downloads and shows; without, the game goes on as
+// without a network.
+test('the poster document and picture download from a host that allows cross-origin reads',
+     async (ctx) => {
+  const docs = fs.mkdtempSync(path.join(os.tmpdir(), 'skyreach-docs-'));
+  fs.copyFileSync(path.join(buildDir, 'icon-512.png'), path.join(docs, 'poster.png'));
+  const results = [];
+  for (const cors of [true, false]) {
+    const host = await serve(docs, 0, { cors });
+    const origin = `http://127.0.0.1:${host.address().port}`;
+    fs.writeFileSync(path.join(docs, 'promo.csv'),
+                     `${origin}/poster.png,https://example.com/a,https://example.com/i,Another game,true`);
+    const { page, problems } = await openGame(ctx.browser, ctx.base, kDesk,
+                                              `&promo-url=${encodeURIComponent(origin + '/promo.csv')}`);
+    let shown = false;
+    const end = Date.now() + 8000;
+    while (!shown && Date.now() < end) {
+      shown = (await value(page, 'count marketingCanvas')) === '1';
+      if (!shown) await sleep(250);
+    }
+    if (shown) await drawnShare(page, 'poster-1280x720');
+    results.push([cors, shown, problems.filter((p) => !/CORS|promo.csv|Failed to load/.test(p))]);
+    await page.close();
+    host.close();
+  }
+  fs.rmSync(docs, { recursive: true, force: true });
+  const [[, withCors, errorsA], [, withoutCors, errorsB]] = results;
+  if (!withCors) throw new Error('the poster did not show from a host that allows cross-origin reads');
+  if (withoutCors) throw new Error('the poster showed from a host the browser may not read');
+  if (errorsA.length || errorsB.length) throw new Error(errorsA.concat(errorsB).join('; '));
+});
+
 test('on a phone (844x390 at 3x, touch only) taps start a run at the capped pixel ratio',
      async (ctx) => {
   const { page, problems } = await openGame(ctx.browser, ctx.base, kPhone, '&seed=5');

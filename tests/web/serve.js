@@ -17,7 +17,8 @@ const kTypes = {
   '.ogg': 'audio/ogg',
 };
 
-function serve(root, port) {
+// `options.cors`: answers allow reads from any origin, as a remote documents' host must.
+function serve(root, port, options = {}) {
   const base = path.resolve(root);
   const server = http.createServer((req, res) => {
     let file;
@@ -42,6 +43,7 @@ function serve(root, port) {
         'Content-Type': kTypes[path.extname(file)] || 'application/octet-stream',
         'Content-Length': st.size,
         'Cache-Control': 'no-cache',
+        ...(options.cors ? { 'Access-Control-Allow-Origin': '*' } : {}),
       });
       if (req.method === 'HEAD') { res.end(); return; }
       fs.createReadStream(file).pipe(res);

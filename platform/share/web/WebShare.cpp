@@ -12,26 +12,26 @@ namespace {
 WebShareSheet* gSheet = nullptr;
 
 // Shares through navigator.share and answers through skyreach_share_done; 0 when the browser
-// has no share sheet, so the caller shows the in-game one.
+// has no share sheet, so the caller shows the in-game one. (JavaScript: not for clang-format.)
+// clang-format off
 EM_JS(int, WebShareStart, (unsigned id, const char* title, const char* text, const char* file), {
-    if (!navigator.share)
-        return 0;
-    const data = {title : UTF8ToString(title), text : UTF8ToString(text)};
+    if (!navigator.share) return 0;
+    const data = { title: UTF8ToString(title), text: UTF8ToString(text) };
     const path = UTF8ToString(file);
     try {
-        if (path&& typeof File != = 'undefined') {
+        if (path && typeof File !== 'undefined') {
             const bytes = FS.readFile(path);
-            const picture = new File([bytes], path.split('/').pop(), {type : 'image/png'});
-            if (navigator.canShare && navigator.canShare({files : [picture]}))
-                data.files = [picture];
+            const picture = new File([bytes], path.split('/').pop(), { type: 'image/png' });
+            if (navigator.canShare && navigator.canShare({ files: [picture] })) data.files = [picture];
         }
     } catch (e) {
         console.warn('skyreach: the picture to share cannot be read', e);
     }
-    navigator.share(data).then(() = > Module._skyreach_share_done(id, 1),
-                               () = > Module._skyreach_share_done(id, 0));
+    navigator.share(data).then(() => Module._skyreach_share_done(id, 1),
+                               () => Module._skyreach_share_done(id, 0));
     return 1;
 });
+// clang-format on
 
 } // namespace
 
