@@ -1,26 +1,7 @@
-# Gathers the web data into PACK: assets/scenes, assets/templates and assets/sounds. Sounds
-# that have an Ogg Vorbis twin (the music, encoded here with oggenc when its WAV is newer)
-# go as .ogg only; the rest stay WAV.
-file(MAKE_DIRECTORY ${PACK}/assets/sounds)
+# Gathers the web data into PACK: assets/scenes, assets/templates and assets/sounds (the music
+# as Ogg Vorbis, tools/synth/PackSounds.cmake).
 foreach(dir scenes templates)
     file(COPY ${SOURCE}/assets/${dir} DESTINATION ${PACK}/assets)
 endforeach()
-file(GLOB wavs ${SOUNDS}/*.wav)
-foreach(wav ${wavs})
-    get_filename_component(name ${wav} NAME_WE)
-    file(SIZE ${wav} bytes)
-    # 44.1 kHz 16-bit stereo is 176 kB a second: anything past a few seconds is a track.
-    if(bytes GREATER 1500000)
-        set(ogg ${PACK}/assets/sounds/${name}.ogg)
-        if(NOT EXISTS ${ogg} OR ${wav} IS_NEWER_THAN ${ogg})
-            execute_process(COMMAND ${OGGENC} -Q -q ${QUALITY} -o ${ogg} ${wav}
-                            RESULT_VARIABLE status)
-            if(NOT status EQUAL 0)
-                message(FATAL_ERROR "oggenc could not encode ${wav}")
-            endif()
-        endif()
-        file(REMOVE ${PACK}/assets/sounds/${name}.wav)
-    else()
-        file(COPY ${wav} DESTINATION ${PACK}/assets/sounds)
-    endif()
-endforeach()
+set(OUT ${PACK}/assets/sounds)
+include(${SOURCE}/tools/synth/PackSounds.cmake)

@@ -2,7 +2,6 @@
 # own), renders every recipe into WAV files, and the long tracks (music) are encoded as Ogg
 # Vorbis with oggenc; the game picks the .ogg of a sound where there is one.
 include(ExternalProject)
-find_program(SKYREACH_OGGENC oggenc REQUIRED)
 set(host_synth_dir ${CMAKE_BINARY_DIR}/host-synth)
 ExternalProject_Add(skyreach_host_synth
     SOURCE_DIR ${CMAKE_SOURCE_DIR}/tools/synth
@@ -11,6 +10,7 @@ ExternalProject_Add(skyreach_host_synth
     BUILD_COMMAND ${CMAKE_COMMAND} --build ${host_synth_dir} --target skyreach_synth
     INSTALL_COMMAND ""
     BUILD_BYPRODUCTS ${host_synth_dir}/skyreach_synth)
-set(SKYREACH_MUSIC_QUALITY 3 CACHE STRING "oggenc quality of the music tracks (-1 to 10)")
 include(${CMAKE_SOURCE_DIR}/tools/synth/RenderSounds.cmake)
 skyreach_render_sounds(${host_synth_dir}/skyreach_synth skyreach_host_synth)
+find_program(SKYREACH_OGGENC oggenc REQUIRED)
+set(SKYREACH_MUSIC_QUALITY 3 CACHE STRING "oggenc quality of the music tracks (-1 to 10)")
