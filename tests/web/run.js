@@ -272,6 +272,36 @@ test('the poster document and picture download from a host that allows cross-ori
   if (errorsA.length || errorsB.length) throw new Error(errorsA.concat(errorsB).join('; '));
 });
 
+test('after the first visit the game plays with its server gone (the service worker\'s cache)',
+     async (ctx) => {
+  // A server of its own, to stop.
+  const own = await serve(buildDir, 0);
+  const base = `http://127.0.0.1:${own.address().port}`;
+  const page = await ctx.browser.newPage();
+  await page.setViewport(kDesk);
+  const problems = [];
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  await page.goto(`${base}/`, { waitUntil: 'load' });
+  await page.waitForFunction(() => window.skyreach && window.skyreach.firstFrameAt, { timeout: 90000 });
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await waitFor('the cache to hold the game', () => page.evaluate(async () => {
+    const names = await caches.keys();
+    if (names.length !== 1) return false;
+    const cache = await caches.open(names[0]);
+    return (await cache.keys()).length >= 9;
+  }), 30000);
+  own.closeAllConnections();
+  await new Promise((r) => own.close(r));
+  const gone = await fetch(`${base}/index.html`).then(() => false, () => true);
+  if (!gone) throw new Error('the server still answers');
+  await page.reload({ waitUntil: 'load' });
+  await page.waitForFunction(() => window.skyreach && window.skyreach.firstFrameAt, { timeout: 90000 });
+  const share = await drawnShare(page, 'offline-1280x720');
+  if (share < 0.2) throw new Error('the offline page drew too little');
+  if (problems.length) throw new Error(problems.join('; '));
+  await page.close();
+});
+
 test('on a phone (844x390 at 3x, touch only) taps start a run at the capped pixel ratio',
      async (ctx) => {
   const { page, problems } = await openGame(ctx.browser, ctx.base, kPhone, '&seed=5');
