@@ -17,7 +17,11 @@ deps_done=$(date +%s)
 # checks' test programs.
 export NODE_PATH=/usr/share/nodejs
 export EM_NODE_JS_FLAGS="--no-experimental-fetch"
-cmake --preset web >/dev/null
+mkdir -p build
+if ! cmake --preset web >build/web-configure.log 2>&1; then
+    cat build/web-configure.log
+    exit 1
+fi
 cmake --build --preset web -j "$jobs"
 echo "web build: libraries $((deps_done - begin)) s, game $(($(date +%s) - deps_done)) s"
 
