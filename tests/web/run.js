@@ -241,17 +241,18 @@ test('share to unlock goes through the browser\'s share sheet with the picture a
 
 // The documents' host is another origin: the browser lets the game read it only when it allows
 // cross-origin reads. With them, the poster downloads and shows; without, the game goes on as
-// without a network.
-test('the poster document and picture download from a host that allows cross-origin reads',
+// without a network; a document past its cap (1 MiB) is refused as on the desktop.
+test('the poster downloads from a host that allows cross-origin reads, within the document cap',
      async (ctx) => {
   const docs = fs.mkdtempSync(path.join(os.tmpdir(), 'skyreach-docs-'));
   fs.copyFileSync(path.join(buildDir, 'icon-512.png'), path.join(docs, 'poster.png'));
   const results = [];
-  for (const cors of [true, false]) {
+  for (const [cors, big] of [[true, false], [false, false], [true, true]]) {
     const host = await serve(docs, 0, { cors });
     const origin = `http://127.0.0.1:${host.address().port}`;
     fs.writeFileSync(path.join(docs, 'promo.csv'),
-                     `${origin}/poster.png,https://example.com/a,https://example.com/i,Another game,true`);
+                     `${origin}/poster.png,https://example.com/a,https://example.com/i,Another game,true` +
+                     (big ? ',' + ' '.repeat(1100000) : ''));
     const { page, problems } = await openGame(ctx.browser, ctx.base, kDesk,
                                               `&promo-url=${encodeURIComponent(origin + '/promo.csv')}`);
     let shown = false;
@@ -266,10 +267,12 @@ test('the poster document and picture download from a host that allows cross-ori
     host.close();
   }
   fs.rmSync(docs, { recursive: true, force: true });
-  const [[, withCors, errorsA], [, withoutCors, errorsB]] = results;
+  const [[, withCors, errorsA], [, withoutCors, errorsB], [, overCap, errorsC]] = results;
   if (!withCors) throw new Error('the poster did not show from a host that allows cross-origin reads');
   if (withoutCors) throw new Error('the poster showed from a host the browser may not read');
-  if (errorsA.length || errorsB.length) throw new Error(errorsA.concat(errorsB).join('; '));
+  if (overCap) throw new Error('the poster showed from a document past the 1 MiB cap');
+  const errors = errorsA.concat(errorsB, errorsC);
+  if (errors.length) throw new Error(errors.join('; '));
 });
 
 test('after the first visit the game plays with its server gone (the service worker\'s cache)',
