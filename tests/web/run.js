@@ -152,14 +152,26 @@ test('a click on Play and on Survival starts a run whose score grows, and a cras
   await page.close();
 });
 
-test('every value the game confirmed is there after a reload', async (ctx) => {
+const analyticsLines = (page) => page.evaluate(() => {
+  try {
+    return FS.readFile('/persist/analytics.jsonl', { encoding: 'utf8' }).split('\n').filter((l) => l);
+  } catch (e) {
+    return [];
+  }
+});
+
+test('every value the game confirmed, and the analytics file, are there after a reload', async (ctx) => {
   let { page, problems } = await openGame(ctx.browser, ctx.base, kDesk);
+  // The launch's analytics lines are written from the event loop, after the frames that sent
+  // them.
+  await waitFor('the launch\'s analytics lines', async () => (await analyticsLines(page)).length > 0, 10000);
   const values = { webTestInt: ['int', '-2147483648'], webTestText: ['string', 'naïve ✈ ship'],
                    musicOn: ['int', '0'] };
   for (const [key, [kind, v]] of Object.entries(values)) {
     const out = await command(page, `pref set ${key} ${kind} "${v}"`);
     if (out.startsWith('error')) throw new Error(out);
   }
+  const linesBefore = await analyticsLines(page);
   // No waiting for the write to finish: one frame, and the page goes.
   const f = await frames(page);
   await page.waitForFunction((n) => window.skyreach.frames > n, {}, f);
@@ -168,6 +180,11 @@ test('every value the game confirmed is there after a reload', async (ctx) => {
   for (const [key, [, v]] of Object.entries(values)) {
     const got = await value(page, `pref get ${key}`);
     if (got !== v && got !== `"${v}"`) throw new Error(`${key} reads ${got} after the reload, not ${v}`);
+  }
+  // The first launch's lines (each with its time to the millisecond) open the file still.
+  const linesAfter = await analyticsLines(page);
+  if (linesAfter.slice(0, linesBefore.length).join('\n') !== linesBefore.join('\n')) {
+    throw new Error(`the analytics file lost the first launch's ${linesBefore.length} lines`);
   }
   if (problems.length) throw new Error(problems.join('; '));
   await page.close();
