@@ -96,13 +96,14 @@ common_cmake=(
 unpack() {
     local package="$1"
     local dir
-    dir="$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "$package-*" | head -n1)"
+    # The version follows the name: "libsdl2-2.26.5+dfsg", never "libsdl2-mixer-...".
+    dir="$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "$package-[0-9]*" | head -n1)"
     if [ -z "$dir" ]; then
         (cd "$src" && apt-get source -q "$package" >"$logs/source-$package.log" 2>&1) || {
             echo "apt-get source $package failed; see $logs/source-$package.log" >&2
             exit 1
         }
-        dir="$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "$package-*" | head -n1)"
+        dir="$(find "$src" -maxdepth 1 -mindepth 1 -type d -name "$package-[0-9]*" | head -n1)"
     fi
     echo "$dir"
 }
