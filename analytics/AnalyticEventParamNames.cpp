@@ -1,4 +1,5 @@
 #include "analytics/AnalyticEventParamNames.h"
+#include "platform/portable/Charconv.h"
 
 #include <array>
 #include <charconv>
@@ -119,7 +120,7 @@ Names::EventParamsFloat::EventParamsFloat(std::string eventName, std::string par
 
 std::string Names::EventParamsFloat::ToString() const {
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
+    const auto result = platform::FloatToChars(buffer, buffer + sizeof buffer, Value);
     return TextForm(*this, std::string(buffer, result.ptr));
 }
 

@@ -18,6 +18,7 @@
 // launch report sends is 1.
 
 #include "analytics/AnalyticEventParamNames.h"
+#include "platform/portable/AtomicSharedPtr.h"
 #include "platform/analytics/Analytics.h"
 #include "platform/scene/Component.h"
 #include "platform/scene/TypeRegistry.h"
@@ -54,7 +55,7 @@ public:
         void Clear();
 
     private:
-        std::atomic<std::shared_ptr<const List>> list_{std::make_shared<const List>()};
+        platform::AtomicSharedPtr<const List> list_{std::make_shared<const List>()};
         std::atomic<uint64_t> nextId_{1};
     };
 

@@ -1,4 +1,5 @@
 #include "app/Options.h"
+#include "platform/portable/Charconv.h"
 
 #include "platform/render/Renderer.h"
 
@@ -44,7 +45,15 @@ bool ParseInsets(std::string_view text, platform::SafeInsets& out) {
 }
 
 template <class T> bool ParseNumber(std::string_view text, T& out) {
-    auto [p, e] = std::from_chars(text.data(), text.data() + text.size(), out);
+    const char* first = text.data();
+    const char* last = first + text.size();
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) {
+        r = platform::FloatFromChars(first, last, out);
+    } else {
+        r = std::from_chars(first, last, out);
+    }
+    auto [p, e] = r;
     return e == std::errc() && p == text.data() + text.size();
 }
 

@@ -12,7 +12,13 @@
 #include "platform/gameservices/desktop/GameServicesPanel.h"
 #include "platform/input/Input.h"
 #include "platform/log/Log.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/net/web/FetchHttp.h"
+using BuildHttp = platform::FetchHttp; // the browser's fetch
+#else
 #include "platform/net/curl/CurlHttp.h"
+using BuildHttp = platform::CurlHttp;
+#endif
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/bullet/BulletPhysicsWorld.h"
 #include "platform/random/Random.h"
@@ -24,6 +30,12 @@
 #include "platform/settings/SettingsLock.h"
 #include "platform/settings/sqlite/SqliteSettings.h"
 #include "platform/share/desktop/DesktopShare.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/share/web/WebShare.h"
+using BuildShareSheet = platform::WebShareSheet; // the browser's sheet where there is one
+#else
+using BuildShareSheet = platform::DesktopShareSheet;
+#endif
 #include "platform/share/desktop/SharePanel.h"
 #include "platform/ui/UiScreen.h"
 #include "platform/ui/UiTypes.h"
@@ -299,12 +311,12 @@ bool Runtime::Prepare(std::string& error) {
     }
     world_ = std::make_unique<platform::World>();
     world_->SetSceneSource(loader_.get());
-    shareSheet_ = std::make_unique<platform::DesktopShareSheet>(platform::build::kShareWebUrl,
+    shareSheet_ = std::make_unique<BuildShareSheet>(platform::build::kShareWebUrl,
                                                                 !options_.noShareApp);
     platform::ShareSheet::SetCurrent(shareSheet_.get());
     dialog_ = std::make_unique<platform::DesktopDialog>();
     platform::NativeDialog::SetCurrent(dialog_.get());
-    http_ = std::make_unique<platform::CurlHttp>();
+    http_ = std::make_unique<BuildHttp>();
     platform::Http::SetCurrent(http_.get());
     if (ads_ == nullptr) {
         ads_ = std::make_unique<platform::DesktopAds>();

@@ -11,7 +11,7 @@ packages=(
     libbullet-dev libfreetype-dev fonts-dejavu-core libglm-dev nlohmann-json3-dev
     libsqlite3-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
-    xvfb libgl1-mesa-dri xauth
+    xvfb libgl1-mesa-dri xauth vorbis-tools
     clang-14 libclang-rt-14-dev
 )
 

@@ -3,6 +3,9 @@
 #include "BuildConfig.h"
 #include "platform/log/Log.h"
 
+#if defined(__EMSCRIPTEN__)
+#include <emscripten.h>
+#endif
 #include <SDL.h>
 #include <ifaddrs.h>
 #include <net/if.h>
@@ -327,6 +330,12 @@ NetworkReachability Device::InternetReachability() {
     if (ReachabilityOverride()) {
         return *ReachabilityOverride();
     }
+#if defined(__EMSCRIPTEN__)
+    // A page sees no network interfaces; the browser says whether it is online.
+    return EM_ASM_INT({ return navigator.onLine ? 1 : 0; }) != 0
+               ? NetworkReachability::ReachableViaLocalAreaNetwork
+               : NetworkReachability::NotReachable;
+#endif
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) {
         return NetworkReachability::NotReachable;
@@ -440,6 +449,9 @@ bool Device::HasUrlOpener() {
     if (UrlOpener()) {
         return true;
     }
+#if defined(__EMSCRIPTEN__)
+    return true; // the browser opens it in a new tab (SDL_OpenURL)
+#endif
     const char* path = std::getenv("PATH");
     std::string_view folders = path != nullptr ? path : "";
     while (!folders.empty()) {

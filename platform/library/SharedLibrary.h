@@ -54,7 +54,7 @@ public:
 private:
     void* Find(const char* name);
 
-    void* handle_ = nullptr;
+    [[maybe_unused]] void* handle_ = nullptr; // used where libraries are opened on use
     std::string error_;
 };
 

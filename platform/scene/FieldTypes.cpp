@@ -1,4 +1,5 @@
 #include "platform/scene/FieldTypes.h"
+#include "platform/portable/Charconv.h"
 
 #include "platform/scene/GameObject.h"
 #include "platform/scene/Template.h"
@@ -29,7 +30,7 @@ std::string QuoteText(std::string_view text) {
 
 std::string FormatFloat(float v) {
     char buf[32];
-    auto result = std::to_chars(buf, buf + sizeof buf, v);
+    auto result = FloatToChars(buf, buf + sizeof buf, v);
     return std::string(buf, result.ptr);
 }
 
@@ -39,7 +40,7 @@ bool ParseFloatText(std::string_view text, float& out) {
         text.remove_prefix(1);
     }
     float v = 0.0f;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    auto [ptr, ec] = FloatFromChars(text.data(), text.data() + text.size(), v);
     // "inf" and "nan" parse, but no field, position or tuning value means them.
     if (ec != std::errc() || ptr != text.data() + text.size() || text.empty() ||
         !std::isfinite(v)) {

@@ -554,7 +554,7 @@ bool SceneLoader::BuildScene(World& world, std::string_view name, std::string& e
             releaser_.join();
         }
         // The document is the thread's alone; it shares nothing with the world built from it.
-        releaser_ = std::thread([spent = std::move(document)]() mutable { spent.reset(); });
+        releaser_ = BesideThread([spent = std::move(document)]() mutable { spent.reset(); });
         return ok;
     }
     std::string text;

@@ -24,7 +24,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
+#include "platform/portable/Beside.h"
 
 namespace platform {
 
@@ -72,7 +72,7 @@ private:
     std::map<std::string, std::unique_ptr<Document>, std::less<>> prefetched_;
     // Lets go of a used prefetched document: taking a large one apart costs about a
     // millisecond, which the frame after its load does not wait for.
-    std::thread releaser_;
+    BesideThread releaser_;
 };
 
 } // namespace platform

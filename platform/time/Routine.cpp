@@ -12,13 +12,13 @@ RoutineScheduler* gCurrent = nullptr;
 constexpr double kWaitSlack = 1e-6;
 } // namespace
 
-std::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
+co::suspend_always Routine::promise_type::await_transform(WaitForSeconds w) {
     wait = WaitKind::Seconds;
     resumeAt = Clock::Current()->GameTime() + static_cast<double>(w.seconds);
     return {};
 }
 
-std::suspend_always Routine::promise_type::await_transform(WaitForEndOfFrame) {
+co::suspend_always Routine::promise_type::await_transform(WaitForEndOfFrame) {
     wait = WaitKind::EndOfFrame;
     return {};
 }

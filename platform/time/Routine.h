@@ -11,7 +11,7 @@
 // and returns a handle that can stop it. Waits are checked once a frame, after Update.
 
 #include <concepts>
-#include <coroutine>
+#include "platform/portable/Coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <utility>
@@ -47,17 +47,17 @@ public:
         bool (*readyTest)(const void*) = nullptr;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(co::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        co::suspend_always initial_suspend() noexcept { return {}; }
+        co::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         // A routine that throws is a bug in the game; fail loudly rather than limp on.
         void unhandled_exception() { std::terminate(); }
 
-        std::suspend_always await_transform(WaitForSeconds w);
-        std::suspend_always await_transform(WaitForEndOfFrame);
-        template <ReadyTest T> std::suspend_always await_transform(const T& object) {
+        co::suspend_always await_transform(WaitForSeconds w);
+        co::suspend_always await_transform(WaitForEndOfFrame);
+        template <ReadyTest T> co::suspend_always await_transform(const T& object) {
             wait = WaitKind::Ready;
             readyObject = &object;
             readyTest = [](const void* p) { return static_cast<const T*>(p)->IsReady(); };
@@ -65,7 +65,7 @@ public:
         }
         bool Due(double now) const;
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = co::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle handle) : handle_(handle) {}

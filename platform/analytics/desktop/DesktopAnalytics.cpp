@@ -96,22 +96,32 @@ off_t WholeLinesEnd(const std::string& path, off_t size) {
 } // namespace
 
 DesktopAnalytics::DesktopAnalytics(std::string folder, bool enabled)
-    : folder_(std::move(folder)), enabled_(enabled), writer_([this] { WriterLoop(); }) {}
+    : folder_(std::move(folder)), enabled_(enabled)
+#if !SKYREACH_ONE_THREAD
+      ,
+      writer_([this] { WriterLoop(); })
+#endif
+{
+}
 
 DesktopAnalytics::~DesktopAnalytics() {
     {
         std::lock_guard lock(checksMutex_);
-        for (std::thread& t : checks_) {
+        for (BesideThread& t : checks_) {
             t.join(); // a check's completion may still hand lines over
         }
         checks_.clear();
     }
+#if SKYREACH_ONE_THREAD
+    Drain();
+#else
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_one();
     writer_.join();
+#endif
     if (fd_ >= 0) {
         ::close(fd_);
     }
@@ -150,6 +160,10 @@ void DesktopAnalytics::SetUserProperty(std::string_view name, std::string_view v
 }
 
 void DesktopAnalytics::Flush() {
+#if SKYREACH_ONE_THREAD
+    Drain();
+    return;
+#endif
     std::unique_lock lock(mutex_);
     const uint64_t target = handed_;
     written_.wait(lock, [&] { return finished_ >= target; });
@@ -201,7 +215,32 @@ void DesktopAnalytics::Hand(std::string line) {
         pending_.push_back(std::move(line));
         ++handed_;
     }
+#if SKYREACH_ONE_THREAD
+    if (!drainQueued_) {
+        drainQueued_ = true;
+        RunSoon([self = std::weak_ptr<DesktopAnalytics*>(self_)] {
+            if (const auto alive = self.lock()) {
+                (*alive)->drainQueued_ = false;
+                (*alive)->Drain();
+            }
+        });
+    }
+#else
     wake_.notify_one();
+#endif
+}
+
+void DesktopAnalytics::Drain() {
+    std::vector<std::string> batch;
+    {
+        std::lock_guard lock(mutex_);
+        batch.swap(pending_);
+    }
+    for (const std::string& line : batch) {
+        WriteLine(line);
+    }
+    std::lock_guard lock(mutex_);
+    finished_ += batch.size();
 }
 
 void DesktopAnalytics::WriterLoop() {

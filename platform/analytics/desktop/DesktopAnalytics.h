@@ -11,14 +11,19 @@
 //    "parameters":[{"name":"count","type":"int","value":1}]}
 //   {"time":"...","type":"user_property","name":"session_count","value":"1"}
 //
+// The web build has one thread: there the lines are written from the browser's event loop
+// once the frame that handed them over has returned, and the check runs there too.
+//
 // The dependency check runs on a worker thread: it fails with UnavailableDisabled when the
 // service is switched off (--no-analytics), with UnavailablePermission when the file cannot
 // be opened for appending, and is Available otherwise.
 
 #include "platform/analytics/Analytics.h"
+#include "platform/portable/Beside.h"
 
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -62,6 +67,7 @@ public:
 private:
     void Hand(std::string line);
     void WriterLoop();
+    void Drain(); // one-thread builds: writes what is pending, on the calling thread
     void WriteLine(const std::string& line);
     bool OpenFile();
     void Rotate();
@@ -71,7 +77,7 @@ private:
     const bool enabled_;
 
     std::mutex checksMutex_;
-    std::vector<std::thread> checks_;
+    std::vector<BesideThread> checks_;
 
     std::mutex mutex_;
     std::condition_variable wake_;
@@ -87,7 +93,12 @@ private:
     bool failureLogged_ = false;
     bool rotateWarned_ = false;
 
+#if SKYREACH_ONE_THREAD
+    bool drainQueued_ = false;
+    std::shared_ptr<DesktopAnalytics*> self_ = std::make_shared<DesktopAnalytics*>(this);
+#else
     std::thread writer_; // last, so it starts once everything above is made
+#endif
 };
 
 } // namespace platform

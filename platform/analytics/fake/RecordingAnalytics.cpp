@@ -1,4 +1,5 @@
 #include "platform/analytics/fake/RecordingAnalytics.h"
+#include "platform/portable/Charconv.h"
 
 #include <charconv>
 
@@ -11,7 +12,7 @@ std::string ValueText(const AnalyticsParameter& p) {
     }
     if (const auto* d = std::get_if<double>(&p.value)) {
         char buffer[32];
-        const auto result = std::to_chars(buffer, buffer + sizeof buffer, *d);
+        const auto result = FloatToChars(buffer, buffer + sizeof buffer, *d);
         return "double=" + std::string(buffer, result.ptr);
     }
     return "string=" + std::get<std::string>(p.value);

@@ -1,10 +1,12 @@
 #include "platform/audio/null/NullAudio.h"
 
+#include "platform/audio/OggFile.h"
 #include "platform/audio/WavFile.h"
 #include "platform/log/Log.h"
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace platform {
 namespace {
@@ -58,8 +60,14 @@ SoundClip NullAudio::LoadClip(std::string_view name) {
     } else if (folder_.empty()) {
         error = "no sound folder";
     } else {
+        // A sound ships as WAV, or as Ogg Vorbis (the web build's music) when no WAV is there.
         clip.path = folder_ + "/" + clean + ".wav";
         clip.readable = ReadWavInfo(clip.path, info, error);
+        if (const std::string ogg = folder_ + "/" + clean + ".ogg";
+            !clip.readable && std::filesystem::exists(ogg)) {
+            clip.path = ogg;
+            clip.readable = ReadOggInfo(ogg, info, error);
+        }
         clip.seconds = clip.readable ? info.Seconds() : 0.0;
     }
     if (!clip.readable) {

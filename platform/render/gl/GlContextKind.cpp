@@ -1,7 +1,7 @@
 #include "platform/render/gl/GlContextKind.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include <cstdlib>
 #include <cstring>

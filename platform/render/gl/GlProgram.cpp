@@ -2,7 +2,7 @@
 
 #include "platform/log/Log.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include <string>
 

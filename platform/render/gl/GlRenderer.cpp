@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include "platform/log/Log.h"
 #include "platform/render/Capture.h"

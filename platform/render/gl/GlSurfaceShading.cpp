@@ -7,7 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/log/Log.h"

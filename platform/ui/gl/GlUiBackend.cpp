@@ -4,7 +4,7 @@
 
 #include "platform/log/Log.h"
 
-#include <epoxy/gl.h>
+#include "platform/render/gl/GlApi.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,17 @@
+# Copies the page's files from SOURCE to OUT and writes the service worker, whose cache name
+# is made from the hashes of everything it caches: a new build is a new cache.
+set(cached "")
+set(hashes "")
+foreach(f ${FILES} skyreach.js skyreach.wasm skyreach.data)
+    if(EXISTS ${SOURCE}/${f})
+        configure_file(${SOURCE}/${f} ${OUT}/${f} COPYONLY)
+    endif()
+    file(SHA256 ${OUT}/${f} h)
+    string(APPEND hashes "${h}")
+    string(APPEND cached "  './${f}',\n")
+endforeach()
+string(SHA256 version "${hashes}")
+string(SUBSTRING "${version}" 0 16 version)
+set(SKYREACH_CACHE_NAME "skyreach-${version}")
+set(SKYREACH_CACHED_FILES "  './',\n${cached}")
+configure_file(${SOURCE}/sw.js.in ${OUT}/sw.js @ONLY)
