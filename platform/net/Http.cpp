@@ -1,5 +1,7 @@
 #include "platform/net/Http.h"
 
+#include "platform/portable/Beside.h"
+
 #include "platform/render/ImageCodec.h"
 #include "platform/render/ImageHeader.h"
 #include "platform/render/RenderSystem.h"
@@ -108,14 +110,22 @@ void HttpTransfer::Finish() {
     decode->body = std::move(body);
     body = std::string();
     Decode* d = decode.get();
+    const auto decodeNow = [d] {
+        std::promise<bool> now;
+        now.set_value(DecodeBody(d->body, d->picture));
+        d->done = now.get_future();
+    };
+#if SKYREACH_ONE_THREAD
+    // The browser's page has one thread: its frame decodes the picture.
+    decodeNow();
+#else
     try {
         d->done = std::async(std::launch::async, [d] { return DecodeBody(d->body, d->picture); });
     } catch (const std::system_error&) {
         // No thread to be had (a process at its limit): the frame decodes it after all.
-        std::promise<bool> now;
-        now.set_value(DecodeBody(d->body, d->picture));
-        d->done = now.get_future();
+        decodeNow();
     }
+#endif
     decode_ = std::move(decode);
     ++gDecodes;
 }

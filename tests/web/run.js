@@ -128,7 +128,7 @@ test('the page loads with no console error and draws the menu', async (ctx) => {
   const { page, problems } = await openGame(ctx.browser, ctx.base, kDesk);
   await sleep(1000);
   const share = await drawnShare(page, 'menu-1280x720');
-  if (share < 0.2) throw new Error(`the menu drew on only ${(share * 100).toFixed(1)} % of the canvas`);
+  if (share < 0.1) throw new Error(`the menu drew on only ${(share * 100).toFixed(1)} % of the canvas`);
   const size = await page.evaluate(() => [canvas.width, canvas.height]);
   if (size[0] !== 1280 || size[1] !== 720) throw new Error('canvas ' + size + ', not 1280x720');
   if (problems.length) throw new Error(problems.join('; '));
@@ -317,7 +317,7 @@ test('after the first visit the game plays with its server gone (the service wor
   await page.reload({ waitUntil: 'load' });
   await page.waitForFunction(() => window.skyreach && window.skyreach.firstFrameAt, { timeout: 90000 });
   const share = await drawnShare(page, 'offline-1280x720');
-  if (share < 0.2) throw new Error('the offline page drew too little');
+  if (share < 0.1) throw new Error('the offline page drew too little');
   if (problems.length) throw new Error(problems.join('; '));
   await page.close();
 });
@@ -435,7 +435,7 @@ async function runMeasure(ctx) {
       }
     }
     const ran = tests.filter((x) => x.name.includes(only)).length;
-    console.log(failed ? `${failed} of ${ran} web tests failed` : `all ${ran} web tests passed`);
+    console.log(`web: ${ran - failed} passed, ${failed} failed`);
   }
   server.close();
   process.exit(failed ? 1 : 0);

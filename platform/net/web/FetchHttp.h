@@ -27,7 +27,9 @@ public:
     void Start(const std::shared_ptr<HttpTransfer>& transfer) override;
     void Cancel(HttpTransfer& transfer) override;
     void Poll() override;
-    std::size_t RunningCount() const override { return running_.size(); }
+    std::size_t RunningCount() const override {
+        return running_.size() + HttpTransfer::DecodesInFlight();
+    }
 
     struct Running;
 
