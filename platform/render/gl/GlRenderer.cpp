@@ -231,6 +231,7 @@ GlRenderer::~GlRenderer() {
         DestroyTexture({static_cast<std::uint32_t>(id)});
     }
     FreeMultisample();
+    CountSamples(false);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteBuffers(1, &instanceBuffer_);
 }
@@ -327,6 +328,7 @@ void GlRenderer::Render(const FrameDesc& frame) {
     screen_ = frame.screen;
     tint_ = frame.tint;
     stats_ = {};
+    passSamples_ = {};
     if (!offscreen_) {
         BindTarget();
     }
@@ -376,11 +378,44 @@ void GlRenderer::RenderCamera(const CameraView& camera, const FrameDesc& frame) 
     lastMaterial_ = nullptr;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    DrawBatches(queue_.Opaque());
+    DrawPass(queue_.Opaque(), passSamples_.opaque);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBatches(queue_.Transparent());
+    DrawPass(queue_.Transparent(), passSamples_.transparent);
+}
+
+bool GlRenderer::CountSamples(bool on) {
+    if (!on) {
+        if (sampleQuery_ != 0) {
+            glDeleteQueries(1, &sampleQuery_);
+            sampleQuery_ = 0;
+        }
+        return true;
+    }
+    if (sampleQuery_ != 0) {
+        return true;
+    }
+    if (!epoxy_is_desktop_gl()) {
+        Log::Warning("render: samples cannot be counted on GLES (it only tells whether any "
+                     "passed); overdraw is not measured");
+        return false;
+    }
+    glGenQueries(1, &sampleQuery_);
+    return sampleQuery_ != 0;
+}
+
+void GlRenderer::DrawPass(std::span<const DrawBatch> batches, std::uint64_t& counted) {
+    if (sampleQuery_ == 0 || batches.empty()) {
+        DrawBatches(batches);
+        return;
+    }
+    glBeginQuery(GL_SAMPLES_PASSED, sampleQuery_);
+    DrawBatches(batches);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 samples = 0;
+    glGetQueryObjectui64v(sampleQuery_, GL_QUERY_RESULT, &samples);
+    counted += samples;
 }
 
 void GlRenderer::Clear(const CameraParams& params) {
@@ -550,9 +585,11 @@ bool GlRenderer::RenderToImage(const FrameDesc& frame, int multiplier, Image& ou
     glGetIntegerv(GL_VIEWPORT, viewport);
     const glm::ivec2 screen = screen_;
     const FrameStats stats = stats_;
+    const PassSamples passSamples = passSamples_;
     const bool ok = DrawOffscreen(scaled, out);
     screen_ = screen;
     stats_ = stats;
+    passSamples_ = passSamples;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
