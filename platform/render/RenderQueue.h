@@ -47,7 +47,10 @@ public:
     // distance is that of the far side of its bounding sphere (along the view for orthographic
     // cameras), so small things in front come first and what surrounds the eye (the walls of
     // a tunnel around the camera) last; instances nearest first within a batch, the batches
-    // in the order of their first instances. Ties in material, mesh, frame order.
+    // in the order of their first instances. Ties in material, mesh, frame order. (By the
+    // nearest point instead, whatever reaches behind the eye would come first: in the tunnel
+    // a fifth to a quarter more samples pass, the walls, ribs and strips drawn before the
+    // ship and the pieces in front of them.)
     std::span<const DrawBatch> Opaque() const { return opaqueBatches_; }
     // Farthest first (by distance for perspective cameras, by depth along the view for
     // orthographic ones; ties in frame order). Neighbours with the same mesh and material
