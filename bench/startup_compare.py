@@ -1,13 +1,17 @@
 #!/usr/bin/env python3
 """The game beside a bare window: start-up, peak memory and CPU per frame.
 
-Run it under ONE virtual display, so both programs meet the same X server:
+Run it under ONE virtual display, so all programs meet the same X server:
 
     xvfb-run -a -s "-screen 0 1280x720x24" python3 bench/startup_compare.py \
         --game build/release/app/skyreach --bare build/release/bench/bare_window
 
-The two programs are started alternately (the order flips every round) and the medians are
-printed as a table:
+Three programs are started alternately (the order turns every round): the game, the bare
+window and the bare window with --shaded (one shader program covering the window, the floor
+of any program that draws 3D). Each figure's ratio is to the shaded window, the yardstick;
+the plain bare window stays in the table for reference. --before adds a second build of the
+game to the same rounds, so a change is measured before and after under the same load. The
+medians are printed as a table:
 
 - start to the first presented frame: the launch is timed here on the steady clock, the
   moment of the first presented frame is the one each program prints in its line
@@ -89,6 +93,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--game", required=True)
     ap.add_argument("--bare", required=True)
+    ap.add_argument("--before", help="another build of the game, measured in the same rounds")
     ap.add_argument("--runs", type=int, default=15)
     ap.add_argument("--cpu-runs", type=int, default=5)
     ap.add_argument("--realtime", action="store_true",
@@ -98,17 +103,22 @@ def main():
     args = ap.parse_args()
 
     data = tempfile.mkdtemp(prefix="skyreach-compare-")
-    game = [args.game, "--settings", ":memory:", "--data", data, "--seed", "7"] + args.game_arg
-    bare = [args.bare]
 
-    first = {"game": [], "bare": []}
-    peak = {"game": [], "bare": []}
+    def game_cmd(binary):
+        return [binary, "--settings", ":memory:", "--data", data, "--seed", "7"] + args.game_arg
+
+    programs = [("game", game_cmd(args.game))]
+    if args.before:
+        programs.append(("before", game_cmd(args.before)))
+    programs += [("bare", [args.bare]), ("shaded", [args.bare, "--shaded"])]
+    games = [name for name, _ in programs if name in ("game", "before")]
+
+    first = {name: [] for name, _ in programs}
+    peak = {name: [] for name, _ in programs}
     breakdown = {}
     for i in range(args.runs):
-        order = [("game", game), ("bare", bare)]
-        if i % 2:
-            order.reverse()
-        for name, cmd in order:
+        turn = i % len(programs)
+        for name, cmd in programs[turn:] + programs[:turn]:
             ms, mib, _, parts = run(cmd + ["--frames", "30"], True)
             first[name].append(ms)
             peak[name].append(mib)
@@ -116,15 +126,20 @@ def main():
                 for k, v in parts.items():
                     breakdown.setdefault(k, []).append(v)
 
-    def cpu_per_frame(cmd_short, cmd_long, frames, may_fail=False):
-        short, long = [], []
+    def cpu_per_frame(runs, frames):
+        """runs: (name, short command, long command, may fail); each's CPU per frame in ms.
+        The programs take turns run by run, so a change in the machine's load meets all."""
+        short = {name: [] for name, _, _, _ in runs}
+        long = {name: [] for name, _, _, _ in runs}
         for _ in range(args.cpu_runs):
-            short.append(run(cmd_short, False, may_fail)[2])
-            long.append(run(cmd_long, False, may_fail)[2])
-        return (median(long) - median(short)) / frames * 1000.0
+            for name, cmd_short, cmd_long, may_fail in runs:
+                short[name].append(run(cmd_short, False, may_fail)[2])
+                long[name].append(run(cmd_long, False, may_fail)[2])
+        return {name: (median(long[name]) - median(short[name])) / frames * 1000.0
+                for name in short}
 
-    menu_game = cpu_per_frame(game + ["--frames", "60"], game + ["--frames", "660"], 600)
-    menu_bare = cpu_per_frame(bare + ["--frames", "60"], bare + ["--frames", "660"], 600)
+    menu = cpu_per_frame([(name, cmd + ["--frames", "60"], cmd + ["--frames", "660"], False)
+                          for name, cmd in programs], 600)
 
     short_script = os.path.join(data, "flight-short.txt")
     long_script = os.path.join(data, "flight-long.txt")
@@ -132,29 +147,37 @@ def main():
         f.write(FLIGHT_START)
     with open(long_script, "w") as f:
         f.write(FLIGHT_START + "frames 300\n")
-    flight = game + ["--autoplay"] + (["--realtime"] if args.realtime else [])
+    flight_args = ["--autoplay"] + (["--realtime"] if args.realtime else [])
     # A scene other than the Game scene (--game-arg --assets ...) has no run to fly: nan.
-    flight_game = cpu_per_frame(flight + ["--script", short_script],
-                                flight + ["--script", long_script], 300, True)
+    flight = cpu_per_frame(
+        [(name, cmd + flight_args + ["--script", short_script],
+          cmd + flight_args + ["--script", long_script], True)
+         for name, cmd in programs if name in games], 300)
 
-    def row(label, g, b, unit, ratio=True):
-        rel = f"{g / b:.2f}x" if ratio else f"+{g - b:.0f} MiB"
-        print(f"| {label} | {g:.1f} {unit} | {b:.1f} {unit} | {rel} |")
-
+    names = [name for name, _ in programs]
     print(f"runs: {args.runs} start-ups each, {args.cpu_runs} CPU runs each\n")
-    print("| measure | game | bare window | ratio |")
-    print("|---|---|---|---|")
-    row("start to the first presented menu frame", median(first["game"]),
-        median(first["bare"]), "ms")
-    row("peak memory at that frame", median(peak["game"]), median(peak["bare"]), "MiB", False)
-    row("CPU per frame, main menu at the 60 fps cap", menu_game, menu_bare, "ms")
-    row("CPU per frame, flight", flight_game, menu_bare, "ms")
+    print("| measure | " + " | ".join(names) + " | " +
+          " | ".join(f"{g} / shaded" for g in games) + " |")
+    print("|---" * (1 + len(names) + len(games)) + "|")
+
+    def row(label, values, unit, ratio=True):
+        cells = [f"{values[n]:.1f} {unit}" if n in values else "-" for n in names]
+        rel = [f"{values[g] / values['shaded']:.2f}x" if ratio
+               else f"{values[g] - values['shaded']:+.1f} MiB" for g in games]
+        print(f"| {label} | " + " | ".join(cells + rel) + " |")
+
+    row("start to the first presented menu frame",
+        {n: median(first[n]) for n in names}, "ms")
+    row("peak memory at that frame", {n: median(peak[n]) for n in names}, "MiB", False)
+    row("CPU per frame, main menu at the 60 fps cap", menu, "ms")
+    # Against the shaded window's menu frame: the bare windows have no flight.
+    row("CPU per frame, flight", dict(flight, shaded=menu["shaded"]), "ms")
     if breakdown:
         print("\nstart-up breakdown of the game (medians):")
         for k, v in breakdown.items():
             print(f"  {k}: {median(v):.1f} ms")
-    print("\nfirst-frame times, game:", " ".join(f"{v:.0f}" for v in first["game"]))
-    print("first-frame times, bare:", " ".join(f"{v:.0f}" for v in first["bare"]))
+    for n in names:
+        print(f"first-frame times, {n}:", " ".join(f"{v:.0f}" for v in first[n]))
 
 
 if __name__ == "__main__":

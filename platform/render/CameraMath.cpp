@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -43,6 +44,27 @@ float Fog::Visibility(float distance) const {
     }
     }
     return 1.0f;
+}
+
+float Fog::HiddenBeyond(float leftOver) const {
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    if (!(leftOver > 0.0f) || leftOver >= 1.0f) {
+        return leftOver >= 1.0f ? 0.0f : kNever;
+    }
+    switch (mode) {
+    case FogMode::Off:
+        return kNever;
+    case FogMode::Linear:
+        if (end <= start) {
+            return std::max(start, 0.0f);
+        }
+        return std::max(end - leftOver * (end - start), 0.0f);
+    case FogMode::Exponential:
+        return density > 0.0f ? -std::log(leftOver) / density : kNever;
+    case FogMode::ExponentialSquared:
+        return density > 0.0f ? std::sqrt(-std::log(leftOver)) / density : kNever;
+    }
+    return kNever;
 }
 
 Fog Fog::Reaching(glm::vec3 color, float fraction, float distance) {

@@ -34,6 +34,9 @@ struct Fog {
     // How much of a surface shows at that distance: 1 clear, 0 all fog. The shader uses the
     // same formula.
     float Visibility(float distance) const;
+    // The distance past which less than `leftOver` (0..1) of a surface's colour shows; no
+    // fog, or one that never thins that far, gives infinity.
+    float HiddenBeyond(float leftOver) const;
     // Squared-exponential fog that hides the given fraction (0..1) at the given distance,
     // e.g. 0.9 at 190 units for the tunnel.
     static Fog Reaching(glm::vec3 color, float fraction, float distance);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <limits>
 
 namespace platform {
 namespace {
@@ -42,6 +43,20 @@ float LargestScale(const glm::mat4& m) {
     return std::sqrt(std::max({sx, sy, sz}));
 }
 
+// Past this distance the camera's fog leaves less than one level of 255 of a surface's
+// colour, and the camera clears to that colour, so a surface wholly beyond it cannot be told
+// from the clear and is not drawn. A clear of another colour narrows the margin by the gap
+// (none left: nothing is culled); a camera that draws over another's picture culls nothing.
+float FogHidesBeyond(const CameraParams& params) {
+    constexpr float kNever = std::numeric_limits<float>::infinity();
+    if (params.clearMode != ClearMode::Color) {
+        return kNever;
+    }
+    const glm::vec3 gap = glm::abs(glm::vec3(params.clearColor) - params.fog.color);
+    const float leftOver = 1.0f / 255.0f - std::max({gap.x, gap.y, gap.z});
+    return leftOver > 0.0f ? params.fog.HiddenBeyond(leftOver) : kNever;
+}
+
 } // namespace
 
 void RenderQueue::Build(const CameraView& camera, glm::ivec2 screen,
@@ -67,6 +82,8 @@ void RenderQueue::Collect(const CameraView& camera, glm::ivec2 screen,
     const bool orthographic = camera.params.projection == ProjectionKind::Orthographic;
     const glm::vec3 forward = glm::normalize(camera.rotation) * glm::vec3(0.0f, 0.0f, 1.0f);
     const std::uint32_t mask = camera.params.layerMask;
+    const float fogHides =
+        cullFogged_ ? FogHidesBeyond(camera.params) : std::numeric_limits<float>::infinity();
     for (std::uint32_t i = 0; i < items.size(); ++i) {
         const DrawItem& item = items[i];
         if (item.layer > 31 || ((mask >> item.layer) & 1u) == 0) {
@@ -85,12 +102,17 @@ void RenderQueue::Collect(const CameraView& camera, glm::ivec2 screen,
             continue;
         }
         const glm::vec3 offset = centre - camera.position;
+        const float reach = glm::length(offset);
+        if (reach - radius > fogHides) {
+            ++culled_;
+            continue;
+        }
         if (item.material->transparent) {
             transparent_.push_back(
                 {i, orthographic ? glm::dot(offset, forward) : glm::dot(offset, offset)});
             continue;
         }
-        const float middle = orthographic ? glm::dot(offset, forward) : glm::length(offset);
+        const float middle = orthographic ? glm::dot(offset, forward) : reach;
         opaque_.push_back({i, middle + radius});
     }
 }

@@ -35,7 +35,10 @@ class RenderQueue {
 public:
     // Builds the passes of one camera. Items whose mesh is not live in the table or that
     // have no material are skipped; items outside the camera's layer mask are left out
-    // without counting; items whose bounds lie outside the view count as culled.
+    // without counting; items whose bounds lie outside the view count as culled, and so do
+    // those whose bounds lie wholly where the fog leaves less than one level of 255 of their
+    // colour, when the camera clears to the fog's colour (nothing of them could be told from
+    // the clear).
     void Build(const CameraView& camera, glm::ivec2 screen, std::span<const DrawItem> items,
                std::span<const MeshInfo> meshes);
 
@@ -44,13 +47,18 @@ public:
     // distance is that of the far side of its bounding sphere (along the view for orthographic
     // cameras), so small things in front come first and what surrounds the eye (the walls of
     // a tunnel around the camera) last; instances nearest first within a batch, the batches
-    // in the order of their first instances. Ties in material, mesh, frame order.
+    // in the order of their first instances. Ties in material, mesh, frame order. (By the
+    // nearest point instead, whatever reaches behind the eye would come first: in the tunnel
+    // a fifth to a quarter more samples pass, the walls, ribs and strips drawn before the
+    // ship and the pieces in front of them.)
     std::span<const DrawBatch> Opaque() const { return opaqueBatches_; }
     // Farthest first (by distance for perspective cameras, by depth along the view for
     // orthographic ones; ties in frame order). Neighbours with the same mesh and material
     // share a batch, which keeps the order since instances draw in sequence.
     std::span<const DrawBatch> Transparent() const { return transparentBatches_; }
     std::span<const glm::mat4> Instances() const { return instances_; }
+    // On by default; off draws what the fog hides too, for a picture to compare against.
+    void CullFogged(bool on) { cullFogged_ = on; }
 
     int OpaqueCount() const { return static_cast<int>(opaque_.size()); }
     int TransparentCount() const { return static_cast<int>(transparent_.size()); }
@@ -81,6 +89,7 @@ private:
     std::vector<glm::mat4> instances_;
     int culled_ = 0;
     int skipped_ = 0;
+    bool cullFogged_ = true;
 };
 
 // Indices of the cameras in drawing order: rising depth, ties in frame order. Reuses order.

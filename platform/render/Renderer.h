@@ -61,7 +61,7 @@ struct FrameStats {
     int drawCalls = 0;
     int opaqueItems = 0;      // drawn, summed over cameras
     int transparentItems = 0; // drawn, summed over cameras
-    int culled = 0;           // out of view, summed over cameras
+    int culled = 0;           // out of view or hidden by fog, summed over cameras
     int skipped = 0;          // no mesh, unknown mesh or no material
 };
 

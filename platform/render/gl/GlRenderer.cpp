@@ -15,6 +15,9 @@ namespace platform {
 namespace {
 
 constexpr std::size_t kInitialInstances = 1024;
+// Desktop GL's samples-passed query. Named here, not through the desktop header's name, and
+// read with the entry points GLES 3.0 shares, so the backend keeps within that subset.
+constexpr GLenum kSamplesPassed = 0x8914;
 
 // True when each triangle's three corners share one normal: the mesh's faces are flat, so
 // their light is one value per face.
@@ -231,6 +234,7 @@ GlRenderer::~GlRenderer() {
         DestroyTexture({static_cast<std::uint32_t>(id)});
     }
     FreeMultisample();
+    CountSamples(false);
     glDeleteTextures(1, &whiteTexture_);
     glDeleteBuffers(1, &instanceBuffer_);
 }
@@ -327,6 +331,7 @@ void GlRenderer::Render(const FrameDesc& frame) {
     screen_ = frame.screen;
     tint_ = frame.tint;
     stats_ = {};
+    passSamples_ = {};
     if (!offscreen_) {
         BindTarget();
     }
@@ -376,11 +381,44 @@ void GlRenderer::RenderCamera(const CameraView& camera, const FrameDesc& frame) 
     lastMaterial_ = nullptr;
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    DrawBatches(queue_.Opaque());
+    DrawPass(queue_.Opaque(), passSamples_.opaque);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    DrawBatches(queue_.Transparent());
+    DrawPass(queue_.Transparent(), passSamples_.transparent);
+}
+
+bool GlRenderer::CountSamples(bool on) {
+    if (!on) {
+        if (sampleQuery_ != 0) {
+            glDeleteQueries(1, &sampleQuery_);
+            sampleQuery_ = 0;
+        }
+        return true;
+    }
+    if (sampleQuery_ != 0) {
+        return true;
+    }
+    if (!epoxy_is_desktop_gl()) {
+        Log::Warning("render: samples cannot be counted on GLES (it only tells whether any "
+                     "passed); overdraw is not measured");
+        return false;
+    }
+    glGenQueries(1, &sampleQuery_);
+    return sampleQuery_ != 0;
+}
+
+void GlRenderer::DrawPass(std::span<const DrawBatch> batches, std::uint64_t& counted) {
+    if (sampleQuery_ == 0 || batches.empty()) {
+        DrawBatches(batches);
+        return;
+    }
+    glBeginQuery(kSamplesPassed, sampleQuery_);
+    DrawBatches(batches);
+    glEndQuery(kSamplesPassed);
+    GLuint samples = 0; // 32 bits: at 4K with 8 samples, 64 layers on every pixel to overflow
+    glGetQueryObjectuiv(sampleQuery_, GL_QUERY_RESULT, &samples);
+    counted += samples;
 }
 
 void GlRenderer::Clear(const CameraParams& params) {
@@ -550,9 +588,11 @@ bool GlRenderer::RenderToImage(const FrameDesc& frame, int multiplier, Image& ou
     glGetIntegerv(GL_VIEWPORT, viewport);
     const glm::ivec2 screen = screen_;
     const FrameStats stats = stats_;
+    const PassSamples passSamples = passSamples_;
     const bool ok = DrawOffscreen(scaled, out);
     screen_ = screen;
     stats_ = stats;
+    passSamples_ = passSamples;
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer));
     glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
     glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);

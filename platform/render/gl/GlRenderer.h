@@ -63,6 +63,19 @@ public:
     // context) and hands back the one used so far; a test draws the same frame both ways.
     std::unique_ptr<GlSurfaceShading> SwapShading(std::unique_ptr<GlSurfaceShading> shading);
     const GlSurfaceShading& Shading() const { return *shading_; }
+    // What the fog hides is left out (RenderQueue::CullFogged); off for a reference picture.
+    void CullFogged(bool on) { queue_.CullFogged(on); }
+
+    // Samples that passed the depth test in the last Render(), per pass, summed over its
+    // cameras: what overdraw benchmarks divide by the window's pixels. Counting waits for each
+    // pass to finish, so it is for benchmarks only; desktop GL only (GLES 3.0 can only tell
+    // whether any sample passed), where switching it on is refused with a log line.
+    struct PassSamples {
+        std::uint64_t opaque = 0;
+        std::uint64_t transparent = 0;
+    };
+    bool CountSamples(bool on);
+    PassSamples LastPassSamples() const { return passSamples_; }
 
 private:
     struct GlMesh {
@@ -78,6 +91,8 @@ private:
     void Clear(const CameraParams& params);
     void SetCameraUniforms(const CameraView& camera, const FrameDesc& frame);
     void UploadInstances();
+    // Draws the batches, counting their samples into counted when CountSamples is on.
+    void DrawPass(std::span<const DrawBatch> batches, std::uint64_t& counted);
     void DrawBatches(std::span<const DrawBatch> batches);
     // Binds the material's texture (or white) and sides; true when it has a texture.
     bool ApplyMaterial(const Material& material);
@@ -121,6 +136,8 @@ private:
     bool drawingMultisampled_ = false; // this frame went into multisample_
     bool offscreen_ = false;           // inside RenderToImage
     bool firstFrameDone_ = false;
+    std::uint32_t sampleQuery_ = 0; // non-zero while CountSamples is on
+    PassSamples passSamples_;
 };
 
 } // namespace platform

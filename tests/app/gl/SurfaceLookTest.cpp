@@ -1,12 +1,13 @@
 // The Game scene's 3D pass looks as it did when one program shaded every surface: the main
 // menu with its tunnel behind it, and a run in flight in each theme, each drawn twice in the
 // same frame, once with the game's shading (a program per kind of surface) and once with the
-// old single program (common/OneProgramShading), and the two pictures compared. Needs a
-// display.
+// old single program (common/OneProgramShading), and the two pictures compared; and the
+// same scenes drawn with and without what the fog hides. Needs a display.
 
 #include "app/Runtime.h"
 #include "common/AutopilotScope.h"
 #include "common/OneProgramShading.h"
+#include "platform/render/Camera.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/gl/GlOffscreenContext.h"
 #include "platform/render/gl/GlRenderer.h"
@@ -18,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -46,8 +49,42 @@ protected:
     }
     void TearDown() override { std::filesystem::remove_all(dir_); }
 
+    // The Game scene in the GL renderer, started and at its main menu, flown by the
+    // autopilot once a run starts.
+    void StartGame() {
+        RuntimeOptions options = HeadlessGameOptions();
+        options.screenWidth = kWidth;
+        options.screenHeight = kHeight;
+        options.dataFolder = dir_.string();
+        runtime_ = std::make_unique<Runtime>(options);
+        auto created = platform::GlRenderer::Create();
+        ASSERT_NE(created, nullptr);
+        renderer_ = created.get();
+        runtime_->UseRenderer(std::move(created));
+        std::string error;
+        ASSERT_TRUE(runtime_->Start(error)) << error;
+        autopilot_.emplace();
+        runtime_->RunFrames(2);
+    }
+
+    // From the main menu of a started runtime: a Survival run in the case's theme, if it has
+    // one, then the case's seconds.
+    static void Fly(Runtime& runtime, const LookCase& c) {
+        if (c.theme >= 0) {
+            auto* controller = runtime.World().Find("GamePlay")->GetComponent<MYSpawnManager>();
+            ASSERT_NE(controller, nullptr);
+            controller->PlayClick();
+            controller->SurvivalMode();
+            controller->currTheme = c.theme;
+        }
+        runtime.RunFrames(60 * c.seconds);
+    }
+
     std::unique_ptr<platform::GlOffscreenContext> context_;
     std::filesystem::path dir_;
+    std::unique_ptr<Runtime> runtime_; // before the context goes
+    platform::GlRenderer* renderer_ = nullptr;
+    std::optional<testing_support::AutopilotScope> autopilot_;
 };
 
 struct Difference {
@@ -89,27 +126,10 @@ int Colours(const platform::Image& image, int enough) {
 
 TEST_P(SurfaceLookTest, TheSceneIsThePictureTheSingleProgramDraws) {
     const LookCase& c = GetParam();
-    RuntimeOptions options = HeadlessGameOptions();
-    options.screenWidth = kWidth;
-    options.screenHeight = kHeight;
-    options.dataFolder = dir_.string();
-    Runtime runtime(options);
-    auto created = platform::GlRenderer::Create();
-    ASSERT_NE(created, nullptr);
-    platform::GlRenderer& renderer = *created;
-    runtime.UseRenderer(std::move(created));
-    std::string error;
-    ASSERT_TRUE(runtime.Start(error)) << error;
-    testing_support::AutopilotScope autopilot;
-    runtime.RunFrames(2);
-    if (c.theme >= 0) {
-        auto* controller = runtime.World().Find("GamePlay")->GetComponent<MYSpawnManager>();
-        ASSERT_NE(controller, nullptr);
-        controller->PlayClick();
-        controller->SurvivalMode();
-        controller->currTheme = c.theme;
-    }
-    runtime.RunFrames(60 * c.seconds);
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    Runtime& runtime = *runtime_;
+    platform::GlRenderer& renderer = *renderer_;
+    ASSERT_NO_FATAL_FAILURE(Fly(runtime, c));
 
     platform::RenderSystem* system = platform::RenderSystem::Current();
     ASSERT_NE(system, nullptr);
@@ -136,10 +156,48 @@ TEST_P(SurfaceLookTest, TheSceneIsThePictureTheSingleProgramDraws) {
     EXPECT_LT(d.farShare, 0.0005) << "share of pixels off by more than 24, worst " << d.worst;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    MenuAndThemes, SurfaceLookTest,
-    testing::Values(LookCase{"menu", -1, 2}, LookCase{"theme0", 0, 9}, LookCase{"theme1", 1, 9},
-                    LookCase{"theme2", 2, 9}),
-    [](const testing::TestParamInfo<LookCase>& p) { return std::string(p.param.name); });
+// What the fog hides is not drawn, and the picture stays the same to one level of a channel:
+// drawn once with fog culling and once without, in the same frame. The game lays its tunnel
+// only about as far as its fog hides everything, so the fog is made three times as thick here
+// (nothing is hidden nearer than about 98 units): most of the tunnel then lies where the
+// culling applies, and a surface wrongly left out would show.
+TEST_P(SurfaceLookTest, WhatTheFogHidesIsLeftOutAndThePictureStaysTheSame) {
+    const LookCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartGame());
+    Runtime& runtime = *runtime_;
+    platform::GlRenderer& renderer = *renderer_;
+    platform::GameObject* view = runtime.World().FindAny("View");
+    ASSERT_NE(view, nullptr);
+    auto* camera = view->GetComponent<platform::Camera>();
+    ASSERT_NE(camera, nullptr);
+    camera->fogDensity *= 3.0f;
+    renderer.CullFogged(false);
+    ASSERT_NO_FATAL_FAILURE(Fly(runtime, c));
+    const int culledWithout = renderer.LastFrameStats().culled;
+
+    platform::RenderSystem* system = platform::RenderSystem::Current();
+    ASSERT_NE(system, nullptr);
+    platform::Image everything;
+    ASSERT_TRUE(system->RenderToImage(1, everything));
+    renderer.CullFogged(true);
+    platform::Image culled;
+    ASSERT_TRUE(system->RenderToImage(1, culled));
+    runtime.RunFrames(1);
+    const int culledWith = renderer.LastFrameStats().culled;
+
+    EXPECT_GE(culledWith, culledWithout + 10) << "the thick fog hides much of the tunnel";
+    EXPECT_GE(Colours(everything, 100), 100) << "the reference picture shows a scene";
+    const Difference d = Compare(everything, culled);
+    std::cout << c.name << ": " << culledWith - culledWithout << " more left out, worst " << d.worst
+              << ", mean " << d.mean << "\n";
+    EXPECT_LE(d.worst, 1) << "largest difference of a channel";
+}
+
+INSTANTIATE_TEST_SUITE_P(MenuAndThemes, SurfaceLookTest,
+                         testing::Values(LookCase{"menu", -1, 2}, LookCase{"theme0", 0, 9},
+                                         LookCase{"theme1", 1, 9}, LookCase{"theme2", 2, 9}),
+                         [](const testing::TestParamInfo<LookCase>& p) {
+                             return std::string(p.param.name);
+                         });
 
 } // namespace

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include <glm/gtc/quaternion.hpp>
@@ -179,6 +180,38 @@ TEST(FogTest, VisibilityByMode) {
     exponential.density = 0.1f;
     EXPECT_NEAR(exponential.Visibility(10), std::exp(-1.0f), kEps);
     EXPECT_FLOAT_EQ(Fog{}.Visibility(1000), 1.0f);
+}
+
+// HiddenBeyond is where Visibility falls to the share left over: the fog culling's distance.
+TEST(FogTest, HiddenBeyondIsWhereVisibilityFallsToTheShareLeft) {
+    const float level = 1.0f / 255.0f;
+    Fog linear;
+    linear.mode = FogMode::Linear;
+    linear.start = 10;
+    linear.end = 30;
+    Fog exponential;
+    exponential.mode = FogMode::Exponential;
+    exponential.density = 0.05f;
+    const Fog tunnel = Fog::Reaching({0.04f, 0.06f, 0.1f}, 0.9f, 190.0f);
+    for (const Fog& fog : {linear, exponential, tunnel}) {
+        SCOPED_TRACE(static_cast<int>(fog.mode));
+        const float hidden = fog.HiddenBeyond(level);
+        ASSERT_TRUE(std::isfinite(hidden));
+        EXPECT_NEAR(fog.Visibility(hidden), level, 1e-5f);
+        EXPECT_LT(fog.Visibility(hidden * 1.001f), level);
+        EXPECT_GT(fog.Visibility(hidden * 0.99f), level);
+    }
+    EXPECT_NEAR(tunnel.HiddenBeyond(level), 294.7f, 0.5f); // about the game's 0.008 per unit
+    const float never = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(Fog{}.HiddenBeyond(level), never) << "no fog hides nothing";
+    Fog thickening = exponential;
+    thickening.density = -0.05f;
+    EXPECT_EQ(thickening.HiddenBeyond(level), never) << "a fog that thins out hides nothing";
+    EXPECT_EQ(thickening.HiddenBeyond(0.0f), never) << "nothing is less than nothing";
+    EXPECT_EQ(exponential.HiddenBeyond(1.0f), 0.0f) << "less than all of it: any distance";
+    Fog wall = linear;
+    wall.end = wall.start; // all or nothing at 10 units
+    EXPECT_EQ(wall.HiddenBeyond(level), 10.0f);
 }
 
 } // namespace

@@ -145,6 +145,54 @@ TEST_F(RenderQueueTest, LayerMaskCullingAndSkippedItems) {
     EXPECT_EQ(queue_.Skipped(), 3);
 }
 
+// The fog of the tunnel (squared exponential, 0.008 per unit) leaves less than one level of
+// 255 of a surface past about 294.25 units; a unit box (bounding radius about 0.87) whose
+// nearest point lies past that is not drawn, when the camera clears to the fog's colour.
+struct FogCullCase {
+    const char* name;
+    float z;         // of a unit box straight ahead
+    glm::vec3 clear; // the camera's clear colour; the fog's is (0.1, 0.2, 0.3)
+    ClearMode clearMode;
+    bool culled;
+};
+
+class FogCullTest : public RenderQueueTest, public testing::WithParamInterface<FogCullCase> {};
+
+TEST_P(FogCullTest, WhatTheFogHidesIsNotDrawn) {
+    const FogCullCase& c = GetParam();
+    camera_.params.farClip = 1000;
+    camera_.params.fog.mode = FogMode::ExponentialSquared;
+    camera_.params.fog.density = 0.008f;
+    camera_.params.fog.color = {0.1f, 0.2f, 0.3f};
+    camera_.params.clearColor = glm::vec4(c.clear, 1.0f);
+    camera_.params.clearMode = c.clearMode;
+    items_ = {{box_, &red_, At({0, 0, c.z})}, {box_, &glass_, At({0, 1, c.z})}};
+    Build();
+    EXPECT_EQ(queue_.Culled(), c.culled ? 2 : 0) << "the opaque and the transparent box alike";
+    EXPECT_EQ(queue_.OpaqueCount() + queue_.TransparentCount(), c.culled ? 0 : 2);
+    queue_.CullFogged(false);
+    Build();
+    EXPECT_EQ(queue_.Culled(), 0) << "with fog culling off everything in view is drawn";
+}
+
+const glm::vec3 kFogColour{0.1f, 0.2f, 0.3f};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FogCullTest,
+    testing::Values(
+        FogCullCase{"NearestPointBeyond", 296.0f, kFogColour, ClearMode::Color, true},
+        FogCullCase{"CentreBeyondNearestPointNot", 295.0f, kFogColour, ClearMode::Color, false},
+        FogCullCase{"WellInside", 200.0f, kFogColour, ClearMode::Color, false},
+        // A quarter of a level from the fog: the rest of the level is reached at 302 units.
+        FogCullCase{"ClearNearTheFogNarrowsTheMargin", 296.0f, kFogColour + 0.001f,
+                    ClearMode::Color, false},
+        FogCullCase{"ClearNearTheFogPastTheMargin", 303.0f, kFogColour + 0.001f, ClearMode::Color,
+                    true},
+        FogCullCase{"ClearOfAnotherColour", 600.0f, {0, 0, 0}, ClearMode::Color, false},
+        // Over another camera's picture: what lies behind is not the fog's colour.
+        FogCullCase{"DrawnOverAnotherCamera", 600.0f, kFogColour, ClearMode::DepthOnly, false}),
+    [](const testing::TestParamInfo<FogCullCase>& p) { return std::string(p.param.name); });
+
 TEST_F(RenderQueueTest, WarmFramesAllocateNothing) {
     for (int i = 0; i < 200; ++i) {
         const bool clear = i % 3 == 0;

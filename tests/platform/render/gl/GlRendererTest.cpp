@@ -349,6 +349,33 @@ TEST_F(GlRendererTest, AnOpaqueTintOrALaterClearDrawsNothingUnderIt) {
     }
 }
 
+// Overdraw as the benchmarks measure it: a wall over the whole view hides a second one behind
+// it, so the opaque pass lets each pixel through once (drawn front to back, whatever the
+// frame's order); a small glass box in front counts in the transparent pass alone.
+TEST_F(GlRendererTest, CountsTheSamplesEachPassLetsThroughTheDepthTest) {
+    if (!renderer_->CountSamples(true)) {
+        GTEST_SKIP() << "GLES only tells whether any sample passed";
+    }
+    const Material white{{1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, false};
+    Material glass{{1.0f, 1.0f, 1.0f, 0.5f}, 0.0f, false};
+    glass.transparent = true;
+    items_ = {{box_, &white, BoxFacing(0, 0, 30, 100)},
+              {box_, &white, BoxFacing(0, 0, 10, 100)},
+              {box_, &glass, BoxFacing(0, 0, 5, 1)}};
+    Draw();
+    const std::uint64_t pixels = std::uint64_t{kWidth} * kHeight;
+    const GlRenderer::PassSamples counted = renderer_->LastPassSamples();
+    EXPECT_EQ(counted.opaque, pixels) << "the far wall is hidden by the near one drawn first";
+    EXPECT_GT(counted.transparent, 0u);
+    EXPECT_LT(counted.transparent, pixels / 4);
+    Draw();
+    EXPECT_EQ(renderer_->LastPassSamples().opaque, pixels) << "a frame's count, not a sum";
+    renderer_->CountSamples(false);
+    Draw();
+    EXPECT_EQ(renderer_->LastPassSamples().opaque, 0u) << "counting is off";
+    EXPECT_EQ(renderer_->LastPassSamples().transparent, 0u);
+}
+
 TEST_F(GlRendererTest, RepeatedMeshAndMaterialIsOneInstancedDraw) {
     const Material green{{0.0f, 1.0f, 0.0f, 1.0f}, 0.0f, false};
     const Material other = green;
