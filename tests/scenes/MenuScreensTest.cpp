@@ -65,13 +65,11 @@ TEST_F(MenuScreensTest, TheFirstRunsHintSaysWhatToDoUnderTheKnob) {
     // Under the joystick's centre, whole on screen.
     const auto* camera = platform::Camera::FindWithTag("ControllerCamera");
     ASSERT_NE(camera, nullptr);
-    const glm::vec3 knob =
-        camera->WorldToScreenPoint(Object("JoystickBase").transform().Position());
+    const glm::vec3 knob = camera->WorldToScreenPoint(Object("JoystickBase").transform().Position());
     // The base ring's lowest point (radius 40 in joystick units): the words stay clear of it.
     const glm::vec3 ringBottom = camera->WorldToScreenPoint(
         Object("JoystickBase").transform().Position() - glm::vec3(0.0f, 40.0f, 0.0f));
-    const platform::UiBox words =
-        Object("HintWords").GetComponent<platform::UiRect>()->ScreenRect();
+    const platform::UiBox words = Object("HintWords").GetComponent<platform::UiRect>()->ScreenRect();
     EXPECT_LT(words.max.y, knob.y);
     EXPECT_LT(words.max.y, ringBottom.y);
     EXPECT_GT(words.min.y, 0.0f);
