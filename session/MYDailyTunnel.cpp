@@ -55,6 +55,7 @@ void MYDailyTunnel::Describe(platform::TypeBuilder<MYDailyTunnel>& t) {
     t.Field("PastDaysRight", &MYDailyTunnel::PastDaysRight);
     t.Field("Ghost", &MYDailyTunnel::Ghost);
     t.Field("GhostText", &MYDailyTunnel::GhostText);
+    t.Field("SettingsGhostText", &MYDailyTunnel::SettingsGhostText);
     t.Field("ghostAlpha", &MYDailyTunnel::ghostAlpha);
     t.Op("PastDays_Click", &MYDailyTunnel::PastDays_Click);
     t.Op("PastDaysBack", &MYDailyTunnel::PastDaysBack);
@@ -117,7 +118,9 @@ void MYDailyTunnel::ShowCard() {
 }
 
 void MYDailyTunnel::ShowSwitch() {
-    SetLabel(GhostText, GhostShown() ? "ON" : "OFF");
+    const char* label = GhostShown() ? "ON" : "OFF";
+    SetLabel(GhostText, label);
+    SetLabel(SettingsGhostText, label);
 }
 
 void MYDailyTunnel::GhostOnOff() {

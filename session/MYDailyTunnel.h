@@ -46,6 +46,8 @@ public:
     platform::Ref<platform::Text> PastDaysRight;
     platform::Ref<platform::GameObject> Ghost;
     platform::Ref<platform::Text> GhostText;
+    // The same switch in the Settings panel; both labels are written on every change.
+    platform::Ref<platform::Text> SettingsGhostText;
     // The ghost's see-through level.
     float ghostAlpha = 0.35f;
 

@@ -14,15 +14,28 @@ namespace {
 // Enough for any number of pictures a player takes in one second.
 constexpr int kMaxSameSecond = 99;
 
-// The place as a player reads it: the home folder as "~".
+// The longest folder the notice prints whole: its line is not broken (a path has no spaces)
+// and must fit beside the button on the narrowest screen.
+constexpr std::size_t kShownFolderBytes = 44;
+
+// The place as a player reads it: the home folder as "~", and a long path by its end, where
+// the folder's own name is, after "...".
 std::string Shown(const std::string& path) {
     const char* home = std::getenv("HOME");
     const std::string_view h = home != nullptr ? home : "";
+    std::string shown = path;
     if (h.size() > 1 && path.size() > h.size() && path.compare(0, h.size(), h) == 0 &&
         path[h.size()] == '/') {
-        return "~" + path.substr(h.size());
+        shown = "~" + path.substr(h.size());
     }
-    return path;
+    if (shown.size() <= kShownFolderBytes) {
+        return shown;
+    }
+    std::size_t from = shown.size() - (kShownFolderBytes - 3);
+    while (from < shown.size() && (static_cast<unsigned char>(shown[from]) & 0xC0) == 0x80) {
+        ++from; // not inside a character
+    }
+    return "..." + shown.substr(from);
 }
 
 // The first of "name.png", "name-2.png" ... that is not taken; empty when all are.

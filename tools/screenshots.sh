@@ -90,6 +90,29 @@ $(start SurvivalMode 0)
 seconds 9
 call Player MYPlayerScript OnGameOver
 seconds 2.5"
+# The daily tunnel: one flight to set the day's best, then the past days, or a second flight
+# with the first one's ghost ahead of the ship, steered aside to show it.
+daily_flight='frames 10
+call GamePlay MYSpawnManager PlayClick
+frames 2
+call GamePlay MYSpawnManager DailyMode'
+shot past-days 3 "$daily_flight
+seconds 24
+call GamePlay MYSpawnManager MainMenu_Click
+frames 10
+call GamePlay MYSpawnManager PlayClick
+frames 2
+call DailyTunnel MYDailyTunnel PastDays_Click
+frames 30"
+shot daily-ghost 3 "$daily_flight
+seconds 24
+call GamePlay MYSpawnManager MainMenu_Click
+$daily_flight
+seconds 3.4
+key down left
+seconds 0.5
+key up left
+seconds 0.4"
 
 if [[ "$size" == 1280x720 && "$out" == "$(pwd)/docs" ]] && command -v convert >/dev/null; then
     convert "$out/flight-theme-0.png" -crop 480x480+400+190 -resize 256x256 \

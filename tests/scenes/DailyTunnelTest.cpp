@@ -365,6 +365,30 @@ TEST_F(DailyTunnelTest, TheGhostSwitchHidesTheGhost) {
     EXPECT_FALSE(Active("Ghost"));
 }
 
+// The Settings panel and the past-days screen show one switch: a change made on either is what
+// the other reads, and what a later start reads from the store.
+TEST_F(DailyTunnelTest, TheGhostSwitchInSettingsAndPastDaysStaysInStep) {
+    Launch(true);
+    Store().SetInt("ghost", 0);
+    Launch(true);
+    Tap("SettingsButton");
+    ASSERT_TRUE(Active("MusicMenuPanel"));
+    EXPECT_EQ(Label("SettingsGhostText"), "OFF") << "read from the store at start";
+    Tap("SettingsGhostRow Button");
+    EXPECT_EQ(Label("SettingsGhostText"), "ON");
+    EXPECT_EQ(Store().GetInt("ghost"), 1);
+    Tap("SettingsBackButton");
+    Tap("PlayButton");
+    Tap("PastDaysButton");
+    EXPECT_EQ(Label("GhostText"), "ON");
+    Tap("GhostRow Button");
+    EXPECT_EQ(Store().GetInt("ghost"), 0);
+    Tap("PastDaysBackButton");
+    Tap("ModeBackButton");
+    Tap("SettingsButton");
+    EXPECT_EQ(Label("SettingsGhostText"), "OFF");
+}
+
 // The last 30 days, newest first; older recordings are removed, a damaged one is dropped.
 TEST_F(DailyTunnelTest, PastDaysListsTheLastThirtyDays) {
     const auto stored = [](const UtcDate& day, int32_t score) {

@@ -100,7 +100,12 @@ TEST_F(MenuScreensTest, SaveAScreenshotWritesADatedPictureAndSaysWhere) {
     ASSERT_TRUE(Active("ScreenshotNotice"));
     const std::string said = Label("ScreenshotNotice");
     EXPECT_EQ(said.rfind("Saved ", 0), 0u) << said;
-    EXPECT_EQ(said, "Saved Skyreach-2027-01-03-161302.png\nin " + pictures.string()) << said;
+    // The test's folder is longer than a player's: it is told by its end.
+    const std::string folder = pictures.string();
+    ASSERT_GT(folder.size(), 44u);
+    EXPECT_EQ(said,
+              "Saved Skyreach-2027-01-03-161302.png\nin ..." + folder.substr(folder.size() - 41))
+        << said;
     Tap("ScreenshotButton");
     runtime_->RunFrames(1);
     EXPECT_TRUE(std::filesystem::is_regular_file(pictures / "Skyreach-2027-01-03-161302-2.png"));
@@ -125,8 +130,8 @@ TEST_F(MenuScreensTest, TheJoystickNoteStandsUnderItsRow) {
         return Object(name).GetComponent<platform::UiRect>()->ScreenRect();
     };
     const platform::UiBox note = box("SettingsNote");
-    const char* rows[] = {"MusicRow", "SoundRow", "JoystickRow", "SmoothEdgesRow",
-                          "ReducedMotionRow"};
+    const char* rows[] = {"MusicRow",       "SoundRow",         "JoystickRow",
+                          "SmoothEdgesRow", "ReducedMotionRow", "SettingsGhostRow"};
     // The row drawn nearest the note, and no row under it.
     const char* nearest = nullptr;
     float gap = 1e9f;

@@ -5,6 +5,7 @@
 
 #include "GameSceneFixture.h"
 
+#include "platform/device/Device.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/screen/Screen.h"
@@ -257,13 +258,23 @@ protected:
         }
     }
 
-    void LaunchAtSize() {
+    // Flies on, unsteered, until a run that has no offer ends.
+    void FlyIntoGameOver() {
+        for (int i = 0; i < 60 * 120 && !Active("GameOverPanel"); ++i) {
+            runtime_->RunFrames(1);
+        }
+    }
+
+    void LaunchAtSize(bool phone = false) {
         const WindowCase& c = GetParam();
         if (c.startWidth == 0) {
-            Launch(false, c.width, c.height, [&c](RuntimeOptions& o) { o.safeArea = c.insets; });
+            Launch(false, c.width, c.height, [&c, phone](RuntimeOptions& o) {
+                o.safeArea = c.insets;
+                o.phone = phone;
+            });
             return;
         }
-        Launch(false, c.startWidth, c.startHeight);
+        Launch(false, c.startWidth, c.startHeight, [phone](RuntimeOptions& o) { o.phone = phone; });
         runtime_->RunFrames(30);
         platform::Screen::SetSize(c.width, c.height);
         runtime_->RunFrames(2);
@@ -275,6 +286,9 @@ TEST_P(WindowSizesTest, MenusAndDialogsStayWholeAndApart) {
     ExpectClean("main menu", "MainMenuPanel");
     Tap("PlayButton");
     ExpectClean("mode selection", "ModeSelect");
+    Tap("PastDaysButton");
+    ExpectClean("past days", "PastDaysPanel");
+    Tap("PastDaysBackButton");
     Tap("MineButton");
     ExpectClean("mode share prompt", "FBCanvas");
     Tap("BackShareButton");
@@ -294,6 +308,14 @@ TEST_P(WindowSizesTest, MenusAndDialogsStayWholeAndApart) {
     Tap("SettingsBackButton");
     Tap("HelpButton");
     ExpectClean("help", "HelpPanel");
+    if (platform::DesktopControlsShown()) {
+        platform::Device::SetPicturesFolder((dir_ / "Pictures").string());
+        Tap("ScreenshotButton");
+        runtime_->RunFrames(1);
+        ASSERT_TRUE(Active("ScreenshotNotice"));
+        ExpectClean("help with the screenshot notice", "HelpPanel");
+        platform::Device::SetPicturesFolder("");
+    }
     Tap("HelpBackButton");
     Tap("LeaderboardsButton");
     ExpectClean("leaderboards", "GameServicesCanvas");
@@ -313,7 +335,8 @@ TEST_P(WindowSizesTest, MenusAndDialogsStayWholeAndApart) {
     } prompts[] = {{"rateUsObject", "LaterButton"},
                    {"updateVersionInfo", "cancleButton"},
                    {"videoNotAvailable", "videoNotAvailable Close"},
-                   {"marketingCanvas", "PosterBackButton"}};
+                   {"marketingCanvas", "PosterBackButton"},
+                   {"ServicesNotice", "ServicesNoticeButton"}};
     for (const auto& p : prompts) {
         Object(p.screen).SetActive(true);
         ExpectClean(p.screen, p.screen);
@@ -345,6 +368,26 @@ TEST_P(WindowSizesTest, TheRunAndItsScreensStayWholeAndApart) {
     Tap("DeclineButton");
     runtime_->RunFrames(60);
     ExpectClean("game over", "GameOverPanel");
+}
+
+TEST_P(WindowSizesTest, TheDailyRunAndItsGameOverStayWholeAndApart) {
+    LaunchAtSize();
+    Tap("PlayButton");
+    Tap("DailyButton");
+    runtime_->RunFrames(kFirstCountdownFrames + 10);
+    FlyIntoGameOver();
+    ASSERT_TRUE(Active("GameOverPanel")) << "two minutes without a crash";
+    ExpectClean("daily game over", "GameOverPanel");
+}
+
+// The phone's back on the main menu asks before the game goes.
+TEST_P(WindowSizesTest, ThePhonesLeaveDialogStaysWholeAndApart) {
+    LaunchAtSize(true);
+    runtime_->RunFrames(2);
+    runtime_->Scripted()->Key(platform::Key::Back, true);
+    runtime_->RunFrames(1);
+    runtime_->Scripted()->Key(platform::Key::Back, false);
+    ExpectClean("leave dialog", "LeaveConfirm");
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowSizesTest, ::testing::ValuesIn(kWindows),
