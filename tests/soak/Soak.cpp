@@ -6,9 +6,10 @@
 // accepted (the rewarded video watched to the end, the run flown on and crashed again) or
 // declined, and the run ends on the game-over card.
 //
-// After each run the world's live objects, the sounds recorded during the run (read and
-// cleared, as the driver's "sounds" does) and the heap in use (the counting allocator's
-// bytes and blocks from operator new) are sampled; every 100 runs a line gives their range
+// At the end of each run's countdown the world's live objects, the sounds recorded since the
+// last sample (read and cleared, as the driver's "sounds" does) and the heap in use (the
+// counting allocator's bytes and blocks from operator new) are sampled, so that every run is
+// seen in the same state, a fresh tunnel; every 100 runs a line gives their range
 // and the time taken. After run 100 the figures must stay flat: no later window of 100 runs
 // may exceed the second window's highest value by more than a small margin. Any run that
 // does not go as described (a control missing, a state never reached, the autopilot
@@ -148,6 +149,10 @@ public:
             !Until([this] { return !countdown_->countDown; }, 8.0f, "the end of the countdown")) {
             return false;
         }
+        // Every run is measured at the same point of its own: the fresh tunnel at the end of
+        // the countdown. At game over a run that took the continue still holds the track laid
+        // ahead of its video, whose pieces differ from run to run.
+        sample_ = Measure();
         if (pilot) {
             const testing_support::AutopilotScope engaged;
             Seconds(3.0f);
@@ -180,6 +185,9 @@ public:
         return true;
     }
 
+    // What the last run measured at the end of its countdown.
+    const Sample& LastSample() const { return sample_; }
+
     Sample Measure() {
         Sample s;
         s.objects = static_cast<long>(runtime_->World().Objects().size());
@@ -192,6 +200,8 @@ public:
     }
 
 private:
+    Sample sample_{};
+
     bool Fail(const std::string& why) {
         std::fprintf(stderr, "soak: run %d: %s\n", run_ + 1, why.c_str());
         return false;
@@ -327,7 +337,7 @@ int main(int argc, char** argv) {
         if (run % 100 == 0) {
             windows.emplace_back();
         }
-        windows.back().Add(soak.Measure());
+        windows.back().Add(soak.LastSample());
         if (run % 100 == 99 || run + 1 == options.runs) {
             const auto now = Clock::now();
             windows.back().seconds = std::chrono::duration<double>(now - windowStart).count();
