@@ -87,7 +87,11 @@ namespace {
 // one in the same second keeps the first. The share capture's "image" is not touched.
 TEST_F(MenuScreensTest, SaveAScreenshotWritesADatedPictureAndSaysWhere) {
     if (!platform::DesktopControlsShown()) {
-        GTEST_SKIP() << "the phone build has no such control";
+        // The phone build has no such control.
+        Launch();
+        Tap("HelpButton");
+        EXPECT_FALSE(Active("ScreenshotButton"));
+        return;
     }
     const auto pictures = dir_ / "Pictures";
     platform::Device::SetPicturesFolder(pictures.string());

@@ -18,6 +18,7 @@
 #include "platform/log/Log.h"
 #include "platform/render/Capture.h"
 #include "platform/render/ImageCodec.h"
+#include "platform/render/gl/GlContextKind.h"
 #include "platform/render/gl/GlOffscreenContext.h"
 #include "platform/render/gl/GlRenderer.h"
 
@@ -353,8 +354,14 @@ TEST_F(GlRendererTest, AnOpaqueTintOrALaterClearDrawsNothingUnderIt) {
 // it, so the opaque pass lets each pixel through once (drawn front to back, whatever the
 // frame's order); a small glass box in front counts in the transparent pass alone.
 TEST_F(GlRendererTest, CountsTheSamplesEachPassLetsThroughTheDepthTest) {
-    if (!renderer_->CountSamples(true)) {
-        GTEST_SKIP() << "GLES only tells whether any sample passed";
+    const bool es = gl::ContextKindFromEnvironment() == gl::ContextKind::Es;
+    ASSERT_EQ(renderer_->CountSamples(true), !es);
+    if (es) {
+        // GLES only tells whether any sample passed: the renderer refuses and counts nothing.
+        Draw();
+        EXPECT_EQ(renderer_->LastPassSamples().opaque, 0u);
+        EXPECT_EQ(renderer_->LastPassSamples().transparent, 0u);
+        return;
     }
     const Material white{{1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, false};
     Material glass{{1.0f, 1.0f, 1.0f, 0.5f}, 0.0f, false};
