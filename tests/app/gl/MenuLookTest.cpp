@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,11 +26,14 @@ TEST(MenuLook, TheMainMenuIsThePictureItWasWithinASmallTolerance) {
         std::filesystem::temp_directory_path() / ("skyreach-menu-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto shot = dir / "menu.png";
+    // A script's frames are 1/60 s each, as the picture's were: the tunnel behind the menu
+    // drifts by the same distance however long a loaded machine takes to draw them.
+    const auto script = dir / "look.txt";
+    std::ofstream(script) << "frames 4\nscreenshot " << shot.string() << "\n";
     const std::string command = std::string(SKYREACH_BINARY) +
                                 " --quiet --settings :memory: --data " + dir.string() +
                                 " --assets " + SKYREACH_SOURCE_DIR + "/tests/app/gl/menu_look" +
-                                " --size 1280x720 --msaa 0 --frames 4 --screenshot " +
-                                shot.string();
+                                " --size 1280x720 --msaa 0 --script " + script.string();
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
