@@ -169,11 +169,19 @@
         persist.open(() => removeRunDependency('persist'));
       });
     }],
-    onRuntimeInitialized() { fitCanvas(); },
+    onRuntimeInitialized() {
+      hook.runtimeReadyAt = performance.now();
+      fitCanvas();
+    },
+    // Called in the animation frame that drew the game's first picture; the picture is
+    // presented when that frame ends, so the moment is taken in the next animation frame
+    // (bench/web-triangle.html takes its own the same way).
     onFirstFrame() {
       loading.style.display = 'none';
-      hook.firstFrameAt = performance.now();
-      resolveFirst(hook.firstFrameAt);
+      requestAnimationFrame(() => {
+        hook.firstFrameAt = performance.now();
+        resolveFirst(hook.firstFrameAt);
+      });
     },
     persistFrameEnd() {
       hook.frames++;

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -34,6 +35,33 @@ namespace {
 constexpr const char* kPersistFolder = "/persist/";
 constexpr const char* kAssetsFolder = "/assets";
 constexpr const char* kSoundsFolder = "/assets/sounds";
+
+// When each step of start-up ended, on the page's clock (performance.now(), whose zero is
+// the navigation's start), for the line the game logs once its first frame is drawn: the
+// benchmark beside a bare WebGL2 page (bench/web_startup_compare.js) reads it.
+class StartupSteps {
+public:
+    StartupSteps() : began_(emscripten_get_now()), last_(began_) {}
+    void Mark(const char* step) {
+        const double now = emscripten_get_now();
+        char part[64];
+        std::snprintf(part, sizeof(part), ", %s %.1f ms", step, now - last_);
+        text_ += part;
+        last_ = now;
+    }
+    std::string Line() const {
+        char head[128];
+        std::snprintf(head, sizeof(head),
+                      "start-up: first frame drawn at %.1f ms of the page's clock (main at %.1f ms",
+                      last_, began_);
+        return head + text_ + ")";
+    }
+
+private:
+    double began_;
+    double last_;
+    std::string text_;
+};
 
 struct WebGame {
     RuntimeOptions options;
@@ -49,6 +77,7 @@ struct WebGame {
     int height = 0;
     std::unique_ptr<ScriptDriver> driver;
     std::ostringstream driverOut;
+    StartupSteps startup;
 };
 
 WebGame* gGame = nullptr;
@@ -108,6 +137,8 @@ void Frame() {
     }
     if (!g.shownOnce && !g.runtime->World().SceneReplacedAtFrameEnd()) {
         g.shownOnce = true;
+        g.startup.Mark("first frames");
+        platform::Log::Info(g.startup.Line());
         g.audio->OpenDevice(); // the page resumes the browser's audio on the first touch or key
         EM_ASM({
             if (Module.onFirstFrame)
@@ -139,6 +170,7 @@ bool Open(WebGame& g, std::string& error) {
         error = std::string("cannot open a WebGL2 context: ") + SDL_GetError();
         return false;
     }
+    g.startup.Mark("SDL and context");
     auto renderer = platform::GlRenderer::Create();
     if (renderer == nullptr) {
         error = "the WebGL2 renderer could not start";
@@ -151,10 +183,12 @@ bool Open(WebGame& g, std::string& error) {
         return false;
     }
     ui->SetTextureLookup([&gl](platform::TextureHandle t) { return gl.GlTextureName(t); });
+    g.startup.Mark("renderers");
     Runtime& runtime = *g.runtime;
     if (!runtime.Prepare(error)) {
         return false;
     }
+    g.startup.Mark("preparation");
     runtime.UseRenderer(std::move(renderer));
     runtime.UseUiBackend(std::move(ui));
     auto input = std::make_unique<platform::SdlInput>();
@@ -169,6 +203,7 @@ bool Open(WebGame& g, std::string& error) {
     if (!runtime.Start(error)) {
         return false;
     }
+    g.startup.Mark("game");
     platform::Log::Info("display: context " + platform::gl::DescribeCurrentContext());
     return true;
 }
@@ -241,6 +276,7 @@ int main(int argc, char** argv) {
     }
     platform::Log::SetEchoToStderr(!game.options.quiet);
     game.runtime = std::make_unique<Runtime>(game.options);
+    game.startup.Mark("options");
     if (!Open(game, error)) {
         std::fprintf(stderr, "skyreach: %s\n", error.c_str());
         EM_ASM(

@@ -10,7 +10,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const { launch } = require('./chromium.js');
 const { serve } = require('./serve.js');
 
 const buildDir = path.resolve(process.argv.slice(2).find((a) => !a.startsWith('--')) ||
@@ -22,21 +22,6 @@ const kDesk = { width: 1280, height: 720 };
 const kPhone = { width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
 function sleep(ms) { return new Promise((r) => setTimeout(r, ms)); }
-
-function launch(userDataDir) {
-  const args = [
-    '--use-gl=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-    '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-background-timer-throttling', '--disable-renderer-backgrounding',
-    '--autoplay-policy=no-user-gesture-required', `--user-data-dir=${userDataDir}`,
-  ];
-  // Chromium's sandbox cannot start as root (a CI container); everywhere else it stays on.
-  if (typeof process.getuid === 'function' && process.getuid() === 0) args.push('--no-sandbox');
-  return puppeteer.launch({
-    executablePath: process.env.CHROMIUM || '/usr/bin/chromium', headless: true, args,
-    protocolTimeout: 120000,
-  });
-}
 
 // A page of the game with its console watched: any console error or uncaught exception is
 // a failure of the test that opened it.
@@ -339,31 +324,6 @@ test('on a phone (844x390 at 3x, touch only) taps start a run at the capped pixe
 
 // ---- measurements (--measure) ----
 
-const kBarePage = `<!doctype html><canvas id=c width=1280 height=720></canvas><script>
-const gl = document.getElementById('c').getContext('webgl2');
-const s = (t, src) => { const x = gl.createShader(t); gl.shaderSource(x, src); gl.compileShader(x); return x; };
-const p = gl.createProgram();
-gl.attachShader(p, s(gl.VERTEX_SHADER, '#version 300 es\\nin vec2 a; void main(){gl_Position=vec4(a,0,1);}'));
-gl.attachShader(p, s(gl.FRAGMENT_SHADER, '#version 300 es\\nprecision mediump float; out vec4 o; void main(){o=vec4(1,.5,0,1);}'));
-gl.linkProgram(p); gl.useProgram(p);
-gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
-gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1,-1, 1,-1, 0,1]), gl.STATIC_DRAW);
-gl.enableVertexAttribArray(0); gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
-requestAnimationFrame(() => { gl.drawArrays(gl.TRIANGLES, 0, 3); gl.finish();
-  requestAnimationFrame(() => { window.firstFrameAt = performance.now(); }); });
-</script>`;
-
-async function timeToFirstFrame(browser, url, ready) {
-  const page = await browser.newPage();
-  await page.setViewport(kDesk);
-  await page.goto(url, { waitUntil: 'domcontentloaded' });
-  await page.waitForFunction(ready, { timeout: 90000 });
-  const ms = await page.evaluate(() =>
-    (window.skyreach ? window.skyreach.firstFrameAt : window.firstFrameAt));
-  await page.close();
-  return ms;
-}
-
 // In a browser of its own: a profile that launched the game before may show the rate-us
 // prompt over the menu (every third launch).
 async function frameTimes(base, viewport, query) {
@@ -382,19 +342,8 @@ async function frameTimes(base, viewport, query) {
            wasmHeapMB: wasm / 1048576 };
 }
 
+// The time to the first frame beside a bare WebGL2 page is bench/web_startup_compare.js's.
 async function runMeasure(ctx) {
-  fs.writeFileSync(path.join(buildDir, 'bare-triangle.html'), kBarePage);
-  const game = [], bare = [];
-  for (let i = 0; i < 5; i++) {
-    game.push(await timeToFirstFrame(ctx.browser, `${ctx.base}/?nosw&i=${i}`.replace('&i=', '&seed='),
-                                     () => window.skyreach && window.skyreach.firstFrameAt));
-    bare.push(await timeToFirstFrame(ctx.browser, `${ctx.base}/bare-triangle.html?i=${i}`,
-                                     () => window.firstFrameAt));
-  }
-  const median = (a) => a.slice().sort((x, y) => x - y)[Math.floor(a.length / 2)];
-  console.log(`navigation to first frame, median of 5 alternated: game ${median(game).toFixed(0)} ms ` +
-              `(${game.map((x) => x.toFixed(0)).join(' ')}), bare WebGL2 triangle ` +
-              `${median(bare).toFixed(0)} ms (${bare.map((x) => x.toFixed(0)).join(' ')})`);
   for (const [name, vp, q] of [['1280x720', kDesk, ''], ['844x390 at 3x, cap 2', kPhone, ''],
                                ['844x390 at 3x, no cap', kPhone, '&dpr=3'],
                                ['844x390 at 3x, cap 1.5', kPhone, '&dpr=1.5']]) {
@@ -402,7 +351,6 @@ async function runMeasure(ctx) {
     console.log(`in flight at ${name}: ${r.msPerFrame.toFixed(1)} ms a frame; JS heap ` +
                 `${r.jsHeapMB.toFixed(1)} MB, wasm memory ${r.wasmHeapMB.toFixed(0)} MB`);
   }
-  fs.unlinkSync(path.join(buildDir, 'bare-triangle.html'));
 }
 
 (async () => {
