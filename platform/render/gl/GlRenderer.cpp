@@ -209,14 +209,21 @@ void GlRenderer::FinishFrame() {
         return;
     }
     drawingMultisampled_ = false;
-    DropGlErrors();
+    // Whether the window takes the copy is known from the first one: later copies are of the
+    // same picture into the same window. Asking for GL's error waits for the driver (in a
+    // browser, a call to the GPU process and back), so it is asked that once.
+    const bool check = !multisample_.resolved;
+    if (check) {
+        DropGlErrors();
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, multisample_.framebuffer);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     const glm::ivec2 size = multisample_.size;
     glBlitFramebuffer(0, 0, size.x, size.y, 0, 0, size.x, size.y, GL_COLOR_BUFFER_BIT,
                       GL_NEAREST);
-    const GLenum error = glGetError();
+    const GLenum error = check ? glGetError() : GL_NO_ERROR;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    multisample_.resolved = true;
     if (error != GL_NO_ERROR) {
         // GLES resolves only into a window of the very same format; this one is not.
         Log::Warning("render: the smooth-edges picture cannot be copied to the window (GL "

@@ -112,6 +112,7 @@ private:
         std::uint32_t depth = 0;
         glm::ivec2 size{0, 0};
         int samples = 0;
+        bool resolved = false; // copied to the window once without an error
     };
 
     std::unique_ptr<GlSurfaceShading> shading_;

@@ -18,8 +18,10 @@
 #include "platform/log/Log.h"
 #include "platform/render/Capture.h"
 #include "platform/render/ImageCodec.h"
+#include "platform/render/gl/GlApi.h"
 #include "platform/render/gl/GlContextKind.h"
 #include "platform/render/gl/GlOffscreenContext.h"
+#include "platform/render/gl/GlProgram.h"
 #include "platform/render/gl/GlRenderer.h"
 
 namespace platform {
@@ -675,6 +677,48 @@ TEST_F(GlRendererTest, SmoothEdgesFromTheSecondFrameOnAndNeverInCaptures) {
     renderer->SetSamples(3);
     EXPECT_EQ(renderer->Samples(), 2);
     EXPECT_GE(shown(true), 0);
+}
+
+
+// A program is built with one status asked while all goes well; when the link fails, the log
+// still names the step that failed, and every shader that did not compile.
+TEST_F(GlRendererTest, BuildProgramNamesWhatFailed) {
+    constexpr const char* kVertex = "in vec3 p; out vec2 uv; void main() { uv = p.xy; "
+                                    "gl_Position = vec4(p, 1.0); }";
+    constexpr const char* kFragment = "precision mediump float; in vec2 uv; out vec4 c; "
+                                      "void main() { c = vec4(uv, 0.0, 1.0); }";
+    constexpr const char* kBroken = "void main() { this is not GLSL; }";
+    // Takes as a vec3 what the vertex stage gives as a vec2: each compiles, the link fails.
+    constexpr const char* kMismatched = "precision mediump float; in vec3 uv; out vec4 c; "
+                                        "void main() { c = vec4(uv, 1.0); }";
+    struct Case {
+        const char* vertex;
+        const char* fragment;
+        bool builds;
+        int compileErrors;
+        bool linkError;
+    };
+    const Case cases[] = {
+        {kVertex, kFragment, true, 0, false}, {kBroken, kFragment, false, 1, false},
+        {kVertex, kBroken, false, 1, false},  {kBroken, kBroken, false, 2, false},
+        {kVertex, kMismatched, false, 0, true},
+    };
+    for (const Case& c : cases) {
+        LogCapture log;
+        const std::uint32_t program = gl::BuildProgram(c.vertex, c.fragment, "probe");
+        int compileErrors = 0;
+        bool linkError = false;
+        for (const auto& line : log.Lines()) {
+            compileErrors += line.text.find("probe: shader does not compile") == 0 ? 1 : 0;
+            linkError = linkError || line.text.find("probe: shader program does not link") == 0;
+        }
+        EXPECT_EQ(program != 0, c.builds) << c.vertex << " / " << c.fragment;
+        EXPECT_EQ(compileErrors, c.compileErrors) << c.vertex << " / " << c.fragment;
+        EXPECT_EQ(linkError, c.linkError) << c.vertex << " / " << c.fragment;
+        if (program != 0) {
+            glDeleteProgram(program);
+        }
+    }
 }
 
 } // namespace
