@@ -4,7 +4,7 @@
 //
 //   bash tools/web.sh --build && (cd tests/web && npm ci)
 //   node bench/web_startup_compare.js [BUILD_DIR] [--before DIR] [--rounds N] [--frames N]
-//       [--viewport WxH] [--dpr R]
+//       [--viewport WxH] [--dpr R] [--query '&msaa=0']
 //
 // Each round opens every page once, the order turning from round to round, each visit in a
 // browser of its own with a fresh profile (a first visit: nothing cached, nothing compiled).
@@ -44,6 +44,7 @@ const rounds = Number(option('--rounds', 7));
 const measuredFrames = Number(option('--frames', 300));
 const [vw, vh] = option('--viewport', '1280x720').split('x').map(Number);
 const viewport = { width: vw, height: vh, deviceScaleFactor: Number(option('--dpr', 1)) };
+const query = option('--query', ''); // more game options for the game's pages, as `&msaa=0`
 const kWarmFrames = 60;
 for (const [what, n, low, high] of [['--rounds', rounds, 1, 100],
                                     ['--frames', measuredFrames, 10, 100000],
@@ -202,7 +203,7 @@ function median(values) {
     servers.push(s);
     // No service worker: every visit is a first one, and the worker's own downloads of the
     // game would be counted against it.
-    pages.push([name, `http://127.0.0.1:${s.address().port}/?nosw&settings=:memory:&seed=7`]);
+    pages.push([name, `http://127.0.0.1:${s.address().port}/?nosw&seed=7${query}`]);
   }
   const bare = await serve(__dirname, 0);
   servers.push(bare);

@@ -72,6 +72,7 @@ struct WebGame {
     platform::MixerAudio* audio = nullptr;
     double lastMs = 0.0;
     bool shownOnce = false;
+    int samples = 0; // smooth edges, from the frame after the first one shown
     bool stopped = false;
     int width = 0;
     int height = 0;
@@ -111,6 +112,13 @@ void PumpEvents(WebGame& g) {
     }
 }
 
+void OpenSound(void* game) {
+    WebGame& g = *static_cast<WebGame*>(game);
+    if (!g.stopped) {
+        g.audio->OpenDevice();
+    }
+}
+
 void Frame() {
     WebGame& g = *gGame;
     if (g.stopped) {
@@ -138,8 +146,12 @@ void Frame() {
     if (!g.shownOnce && !g.runtime->World().SceneReplacedAtFrameEnd()) {
         g.shownOnce = true;
         g.startup.Mark("first frames");
+        g.runtime->GetRenderer().SetSamples(g.samples);
         platform::Log::Info(g.startup.Line());
-        g.audio->OpenDevice(); // the page resumes the browser's audio on the first touch or key
+        // The sound device opens (and decodes the clips loaded so far) in a task after this
+        // one, once the browser has put the frame on screen; the page resumes the browser's
+        // audio on the first touch or key.
+        emscripten_async_call(OpenSound, &g, 0);
         EM_ASM({
             if (Module.onFirstFrame)
                 Module.onFirstFrame();
@@ -204,6 +216,12 @@ bool Open(WebGame& g, std::string& error) {
         return false;
     }
     g.startup.Mark("game");
+    // The renderer smooths edges from its second frame on, so that the first waits for no
+    // multisampled picture; here the first frame (the start scene's) is never shown, and the
+    // first one shown would make the picture (30 ms of the half second to it on SwiftShader).
+    // Smooth edges start after it instead.
+    g.samples = runtime.GetRenderer().Samples();
+    runtime.GetRenderer().SetSamples(0);
     platform::Log::Info("display: context " + platform::gl::DescribeCurrentContext());
     return true;
 }
