@@ -390,7 +390,20 @@ GameObject* FileBuilder::ResolveObject(std::string_view path) {
     return current;
 }
 
+// A file's name in messages: its path from the assets folder's parent, as
+// "assets/scenes/Game.json". A file named through the folder, as the loader names the ones it
+// reads, takes it from the names alone: resolving both on the file system asks about every
+// folder on the way, which the web build's file system answers slowly, for every template.
 std::string FileLabel(const std::string& assetsDir, const std::string& path) {
+    const std::string folder = std::filesystem::path(assetsDir).filename().string();
+    const std::size_t n = assetsDir.size();
+    if (!folder.empty() && folder != "." && folder != ".." && path.size() > n + 1 &&
+        path.compare(0, n, assetsDir) == 0 && path[n] == '/' &&
+        path.find("//", n) == std::string::npos && path.find("/./", n) == std::string::npos &&
+        path.find("/../", n) == std::string::npos && !path.ends_with("/.") &&
+        !path.ends_with("/..")) {
+        return folder + path.substr(n);
+    }
     std::error_code ec;
     auto rel = std::filesystem::relative(path, std::filesystem::path(assetsDir).parent_path(), ec);
     return ec || rel.empty() ? path : rel.generic_string();

@@ -346,4 +346,33 @@ INSTANTIATE_TEST_SUITE_P(
         PrefetchCase{"malformed", R"({"objects": [)", false},
         PrefetchCase{"missing", nullptr, false}));
 
+
+// A file's line names it by its path from the assets folder's parent, however the folder is
+// written: as it is, through a "." on the way, with a slash at its end (the folder's own
+// name then left out, as it always was).
+TEST(SceneLoaderLabels, AFileIsNamedFromTheAssetsFoldersParent) {
+    testing_support::RegisterTestTypes();
+    const std::filesystem::path parent = std::filesystem::temp_directory_path();
+    const std::string folder = "skyreach-labels-" + std::to_string(::getpid());
+    std::filesystem::create_directories(parent / folder / "scenes");
+    std::ofstream(parent / folder / "scenes" / "Bad.json") << R"({"objects": [)";
+    const std::string named = folder + "/scenes/Bad.json: ";
+    const struct {
+        std::string assets;
+        std::string label;
+    } cases[] = {
+        {(parent / folder).string(), named},
+        {(parent / "." / folder).string(), named},
+        {(parent / folder).string() + "/", "scenes/Bad.json: "},
+    };
+    for (const auto& c : cases) {
+        platform::SceneLoader loader(c.assets);
+        platform::World world;
+        std::string error;
+        EXPECT_FALSE(loader.BuildScene(world, "Bad", error)) << c.assets;
+        EXPECT_EQ(error.rfind(c.label, 0), 0u) << c.assets << ": " << error;
+    }
+    std::filesystem::remove_all(parent / folder);
+}
+
 } // namespace
