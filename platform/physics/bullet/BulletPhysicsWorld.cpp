@@ -401,12 +401,14 @@ struct PendingEvent {
 
 // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms (4 MiB
 // taken at start). A run keeps a handful of pairs in contact at once (the ship against what
-// it touches; mines and obstacles are kinematic and never pair among themselves), so 256 of
-// each is ample; past that Bullet takes what it needs from the heap, it does not fail.
+// it touches; mines and obstacles are kinematic and never pair among themselves), so 32 of
+// each is ample; past that Bullet takes what it needs from the heap, it does not fail. The
+// pools are written through when made (their free lists), so each slot is resident from the
+// start: 256 manifolds held about 220 KiB at the first menu frame, 32 hold under 30 KiB.
 btDefaultCollisionConstructionInfo PoolSizes() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 256;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    info.m_defaultMaxPersistentManifoldPoolSize = 32;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 32;
     return info;
 }
 
