@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 #ifndef SKYREACH_FONT_DIR
@@ -48,11 +51,66 @@ struct PageSpace {
 
 std::atomic<std::uint64_t> gAtlasSerial{0};
 
+// A font file read by FreeType as it needs it, rather than mapped whole: given a path it
+// maps the file, and each page of it a glyph or table touched stays resident (with the
+// pages the system maps around them, about a third of each face at the first menu frame).
+// Read through this stream it keeps only the tables it loads and reads each glyph's outline
+// when it renders it.
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer,
+                           unsigned long count) {
+    if (count == 0) { // a seek: 0 when the place is in the file
+        return offset <= stream->size ? 0 : 1;
+    }
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
+void CloseFontFile(FT_Stream stream) {
+    if (stream->descriptor.value >= 0) {
+        close(static_cast<int>(stream->descriptor.value));
+        stream->descriptor.value = -1;
+    }
+}
+
+// Opens the face of a font file through a stream of its own, which the face closes when it
+// goes (or FreeType at once, when the file is not a font).
+bool OpenFontFile(FT_Library library, const std::string& path, FT_StreamRec& stream,
+                  FT_Face& face) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || info.st_size <= 0) {
+        close(fd);
+        return false;
+    }
+    stream = FT_StreamRec{};
+    stream.size = static_cast<unsigned long>(info.st_size);
+    stream.descriptor.value = fd;
+    stream.read = ReadFontFile;
+    stream.close = CloseFontFile;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = &stream;
+    return FT_Open_Face(library, &args, 0, &face) == 0;
+}
+
 } // namespace
 
 struct FontAtlas::Impl {
     std::uint64_t serial = ++gAtlasSerial;
     FT_Library library = nullptr;
+    // Each face reads its file through its stream, which lives as long as the face.
+    FT_StreamRec streams[kStyles] = {};
     FT_Face faces[kStyles] = {nullptr, nullptr};
     int faceSize[kStyles] = {0, 0};
     std::unordered_map<std::uint64_t, GlyphInfo> glyphs;
@@ -300,7 +358,7 @@ bool FontAtlas::Open(const std::string& folder, std::string& error) {
     const char* files[kStyles] = {kRegularFile, kBoldFile};
     for (int i = 0; i < kStyles; ++i) {
         const std::string path = (std::filesystem::path(folder) / files[i]).string();
-        if (FT_New_Face(impl_->library, path.c_str(), 0, &impl_->faces[i]) != 0) {
+        if (!OpenFontFile(impl_->library, path, impl_->streams[i], impl_->faces[i])) {
             impl_->faces[i] = nullptr;
             error = "ui: cannot read the font " + path;
             impl_ = std::make_unique<Impl>();

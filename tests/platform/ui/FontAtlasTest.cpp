@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -235,6 +238,57 @@ TEST(FontAtlasPages, GrowBandByBandAndKeepEveryGlyph) {
         strays += coverage[i] != 0 && inside[i] == 0 ? 1 : 0;
     }
     EXPECT_EQ(strays, 0u);
+}
+
+// The open files of this process.
+int OpenFiles() {
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++n;
+    }
+    return n;
+}
+
+// A font file that is not one (empty, text, cut short) fails to open with a line naming
+// it, and leaves no file open behind; the good faces still open and draw after it.
+TEST(FontAtlasFiles, ABrokenFontFailsNamedAndClosed) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("skyreach-fonts-" + std::to_string(::getpid()));
+    const std::filesystem::path good = platform::FontFolder();
+    std::string head(1000, '\0');
+    std::ifstream(good / FontAtlas::kRegularFile, std::ios::binary).read(head.data(), 1000);
+    struct Case {
+        const char* name;
+        std::string regular; // the bytes of the regular face; the bold one is the real file
+    };
+    for (const Case& c :
+         {Case{"empty", ""}, Case{"text", "not a font at all\n"}, Case{"cut short", head}}) {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / FontAtlas::kRegularFile, std::ios::binary) << c.regular;
+        std::filesystem::copy_file(good / FontAtlas::kBoldFile, dir / FontAtlas::kBoldFile);
+        const int before = OpenFiles();
+        {
+            FontAtlas atlas;
+            std::string error;
+            EXPECT_FALSE(atlas.Open(dir.string(), error)) << c.name;
+            EXPECT_FALSE(atlas.IsOpen()) << c.name;
+            EXPECT_EQ(error, "ui: cannot read the font " + (dir / FontAtlas::kRegularFile).string())
+                << c.name;
+        }
+        EXPECT_EQ(OpenFiles(), before) << c.name;
+    }
+    std::filesystem::remove_all(dir);
+    const int before = OpenFiles();
+    {
+        FontAtlas atlas;
+        std::string error;
+        ASSERT_TRUE(atlas.Open(good.string(), error)) << error;
+        EXPECT_GT(atlas.Glyph(platform::FontStyle::Bold, 40, U'S').size.x, 0.0f);
+        EXPECT_GT(atlas.Glyph(platform::FontStyle::Regular, 40, U'S').size.x, 0.0f);
+    }
+    EXPECT_EQ(OpenFiles(), before);
 }
 
 } // namespace
