@@ -21,6 +21,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <locale.h>
@@ -282,6 +283,25 @@ private:
     std::thread thread_;
 };
 
+// Starts SDL's video and events without Xlib's compose table. SDL's X11 start opens an input
+// method, and Xlib's own reads and parses the locale's whole compose table (about 5 ms of the
+// 10 ms SDL takes to start; 1280 x 720 under Xvfb), which only composes typed text: the game
+// reads keys, never text. A compose table the player chose (XCOMPOSEFILE set) is kept, and
+// the variable is put back as it was before anything else runs, so the programs the game
+// starts (the browser) see the player's environment. Call it before any thread exists:
+// changing the environment is safe only then.
+bool StartSdlWithoutComposeTable() {
+    const bool playerChose = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!playerChose) {
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+    }
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!playerChose) {
+        unsetenv("XCOMPOSEFILE");
+    }
+    return started;
+}
+
 // The desktop game's threads share one malloc arena. By default glibc gives every thread
 // that allocates an arena of its own, and the preparation's and the driver threads' arenas
 // held about 1.2 MiB more at the first menu frame than the one shared arena does. Start-up
@@ -494,12 +514,12 @@ int RunDesktop(const RuntimeOptions& options) {
         } quitSdlLast;
         Window window; // made first, so it goes last: the runtime's renderers need its context
         Runtime runtime(options);
-        // SDL starts while the game still has one thread. Its X11 start reads the keyboard's
-        // compose table a character at a time through stdio, which locks the file for every
-        // character once a process has had a second thread: with the preparation already
-        // beside it SDL took about 18 ms instead of 10 (4 ms of that for a thread that had
-        // ended), more than the 7 ms the preparation takes; it still hides beside the window.
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        // SDL starts while the game still has one thread. Its X11 start reads files a
+        // character at a time through stdio, which locks the file for every character once a
+        // process has had a second thread: with the preparation already beside it SDL took
+        // about 18 ms instead of 10 (4 ms of that for a thread that had ended), more than the
+        // 7 ms the preparation takes; the preparation still hides beside the window.
+        if (!StartSdlWithoutComposeTable()) {
             std::cerr << "skyreach: cannot start SDL: " << SDL_GetError() << "\n";
             return 1;
         }

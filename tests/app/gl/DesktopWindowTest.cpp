@@ -121,22 +121,37 @@ TEST(DesktopWindow, StartsWithoutASecondThreadForThePreparation) {
     EXPECT_EQ(text.rfind("skyreach ", 0), 0u) << text;
 }
 
-// SDL starts before the game's first thread: a thread, even one that has ended, makes every
-// character stdio reads take a lock, and SDL's X11 start reads the compose table that way.
-TEST(DesktopWindow, StartsSdlBeforeItsFirstThread) {
+// SDL starts before the game's first thread (a thread, even one that has ended, makes every
+// character stdio reads take a lock) and without Xlib's compose table, which the game never
+// uses: the table is Xlib's slowest read at SDL's start. A table the player chose is kept,
+// and the window (and whatever the game starts later) sees the environment as it was.
+TEST(DesktopWindow, StartsSdlAloneAndWithoutTheComposeTable) {
     if (std::getenv("DISPLAY") == nullptr) {
         FAIL() << "no display"
                << "; tools/test.sh runs these under a virtual display";
     }
-    const WindowRun run("sdl-threads");
-    const auto counts = run.dir / "threads.txt";
-    const int status = run.RunPreloaded("--size 320x180 --frames 3", SKYREACH_THREADS_AT_SDL_INIT,
-                                        "SKYREACH_THREADS_AT_SDL_INIT=" + counts.string());
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_EQ(WEXITSTATUS(status), 0);
-    std::ifstream file(counts);
-    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(text, "1\n") << "threads at each SDL_Init:\n" << text;
+    struct Case {
+        const char* environment;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"", "init threads=1 compose=/dev/null\nwindow compose=-\n"},
+        {"XCOMPOSEFILE=/tmp/player-compose",
+         "init threads=1 compose=/tmp/player-compose\nwindow compose=/tmp/player-compose\n"},
+    };
+    for (const Case& c : cases) {
+        const WindowRun run("sdl-start");
+        const auto probe = run.dir / "probe.txt";
+        const int status = run.RunPreloaded("--size 320x180 --frames 3", SKYREACH_SDL_START_PROBE,
+                                            std::string(c.environment) +
+                                                " SKYREACH_SDL_START_PROBE=" + probe.string());
+        ASSERT_TRUE(WIFEXITED(status)) << c.environment;
+        ASSERT_EQ(WEXITSTATUS(status), 0) << c.environment;
+        std::ifstream file(probe);
+        const std::string text{std::istreambuf_iterator<char>(file),
+                               std::istreambuf_iterator<char>()};
+        EXPECT_EQ(text, c.seen) << c.environment;
+    }
 }
 
 // --gles opens the phone's context, OpenGL ES 3.0 or newer, draws the same scene on it and
