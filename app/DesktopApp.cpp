@@ -21,6 +21,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <locale.h>
@@ -206,20 +207,20 @@ private:
 };
 
 // The game's start-up work that needs no window (Runtime::Prepare: the log file, the store,
-// the types, the templates, the first scenes' files) runs on a second thread while SDL starts
-// and opens the window and its GL context, which is most of start-up and leaves the main
-// thread waiting on the X server and the driver. Only the worker touches the runtime until
-// Finish has joined it; the window's side touches nothing the work does (the screen's size is
-// first set from the window before the first frame, after the work). SDL's X11 start switches
-// the process's locale for a moment (for its input method) and the work parses and prints
+// the types, the templates, the first scenes' files) runs on a second thread while SDL opens
+// the window and its GL context, which is most of start-up and leaves the main thread
+// waiting on the X server and the driver. Only the worker touches the runtime until Finish
+// has joined it; the window's side touches nothing the work does (the screen's size is first
+// set from the window before the first frame, after the work). SDL's X11 code switches the
+// process's locale for a moment (for its input method) and the work parses and prints
 // numbers, so the worker runs in a "C" locale of its own, the one the whole game runs in.
 // The worker's log lines are held and written when Finish joins it, so the log reads as if
-// the steps ran one after the other; if SDL or the window cannot start, the work is dropped
-// with its lines and SDL's or the window's error is the one reported, as before.
+// the steps ran one after the other; if the window cannot open, the work is dropped with its
+// lines and the window's error is the one reported, as before.
 class StartupWork {
 public:
     // A process that cannot start a thread (a limit on threads or memory) does the work here,
-    // before SDL starts, as the game did before it had a second thread.
+    // before the window opens, as the game did before it had a second thread.
     explicit StartupWork(Runtime& runtime) {
         try {
             thread_ = std::thread([this, &runtime] { Work(runtime); });
@@ -281,6 +282,25 @@ private:
     double ms_ = 0.0;
     std::thread thread_;
 };
+
+// Starts SDL's video and events without Xlib's compose table. SDL's X11 start opens an input
+// method, and Xlib's own reads and parses the locale's whole compose table (about 5 ms of the
+// 10 ms SDL takes to start; 1280 x 720 under Xvfb), which only composes typed text: the game
+// reads keys, never text. A compose table the player chose (XCOMPOSEFILE set) is kept, and
+// the variable is put back as it was before anything else runs, so the programs the game
+// starts (the browser) see the player's environment. Call it before any thread exists:
+// changing the environment is safe only then.
+bool StartSdlWithoutComposeTable() {
+    const bool playerChose = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!playerChose) {
+        setenv("XCOMPOSEFILE", "/dev/null", 0);
+    }
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!playerChose) {
+        unsetenv("XCOMPOSEFILE");
+    }
+    return started;
+}
 
 // The desktop game's threads share one malloc arena. By default glibc gives every thread
 // that allocates an arena of its own, and the preparation's and the driver threads' arenas
@@ -494,13 +514,17 @@ int RunDesktop(const RuntimeOptions& options) {
         } quitSdlLast;
         Window window; // made first, so it goes last: the runtime's renderers need its context
         Runtime runtime(options);
-        StartupWork work(runtime);
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            work.Drop();
+        // SDL starts while the game still has one thread. Its X11 start reads files a
+        // character at a time through stdio, which locks the file for every character once a
+        // process has had a second thread: with the preparation already beside it SDL took
+        // about 18 ms instead of 10 (4 ms of that for a thread that had ended), more than the
+        // 7 ms the preparation takes; the preparation still hides beside the window.
+        if (!StartSdlWithoutComposeTable()) {
             std::cerr << "skyreach: cannot start SDL: " << SDL_GetError() << "\n";
             return 1;
         }
         times.Mark("SDL");
+        StartupWork work(runtime);
         // The work is waited for before SDL goes: nothing it does needs SDL, but nothing
         // of it outlives the call either.
         auto fail = [&](const std::string& message) {
@@ -557,8 +581,9 @@ int RunDesktop(const RuntimeOptions& options) {
         // Named once the log file is open, so a run's log says what it drew on.
         platform::Log::Info("display: context " + platform::gl::DescribeCurrentContext());
         times.Mark("game");
-        // Without a thread of its own it ran before SDL, and its time is part of that step's.
-        times.Note(work.RanFirst() ? "preparation before the window, within SDL"
+        // Without a thread of its own it ran before the window opened, and its time is part of
+        // that step's.
+        times.Note(work.RanFirst() ? "preparation before the window, within window and context"
                                    : "preparation beside the window",
                    work.Milliseconds());
         Presenter presenter(window.window, runtime, times, mixer, !scripted && !options.phone,

@@ -41,6 +41,16 @@ struct WindowRun {
                                     args;
         return std::system(command.c_str());
     }
+    // The same with `library` preloaded into the game. A sanitizer build's runtime must
+    // otherwise come first among the libraries; the other sanitizer settings the test run has
+    // stay as they are.
+    int RunPreloaded(const std::string& args, const std::string& library,
+                     const std::string& environment = "") const {
+        return Run(args,
+                   environment +
+                       " ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD=" +
+                       library + " ");
+    }
     std::string Log() const {
         std::ifstream log(dir / "skyreach.log");
         return {std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
@@ -96,21 +106,52 @@ TEST(DesktopWindow, StartsWithoutASecondThreadForThePreparation) {
     }
     const WindowRun run("no-thread");
     const auto shot = run.dir / "frame.png";
-    // A sanitizer build's runtime must otherwise come first among the libraries; the other
-    // sanitizer settings the test run has stay as they are.
-    const int status =
-        run.Run("--size 640x360 --frames 20 --screenshot " + shot.string(),
-                std::string("ASAN_OPTIONS=\"$ASAN_OPTIONS:verify_asan_link_order=0\" LD_PRELOAD=") +
-                    SKYREACH_NO_FIRST_THREAD + " ");
+    const int status = run.RunPreloaded("--size 640x360 --frames 20 --screenshot " + shot.string(),
+                                        SKYREACH_NO_FIRST_THREAD);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(std::filesystem::exists(shot));
     const std::string text = run.Log();
     EXPECT_NE(text.find("start-up: no second thread ("), std::string::npos) << text;
     EXPECT_NE(text.find("start-up: first frame presented at "), std::string::npos) << text;
-    EXPECT_NE(text.find("; preparation before the window, within SDL "), std::string::npos) << text;
+    EXPECT_NE(text.find("; preparation before the window, within window and context "),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("beside the window"), std::string::npos) << text;
     EXPECT_EQ(text.rfind("skyreach ", 0), 0u) << text;
+}
+
+// SDL starts before the game's first thread (a thread, even one that has ended, makes every
+// character stdio reads take a lock) and without Xlib's compose table, which the game never
+// uses: the table is Xlib's slowest read at SDL's start. A table the player chose is kept,
+// and the window (and whatever the game starts later) sees the environment as it was.
+TEST(DesktopWindow, StartsSdlAloneAndWithoutTheComposeTable) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        FAIL() << "no display"
+               << "; tools/test.sh runs these under a virtual display";
+    }
+    struct Case {
+        const char* environment;
+        const char* seen;
+    };
+    const Case cases[] = {
+        {"", "init threads=1 compose=/dev/null\nwindow compose=-\n"},
+        {"XCOMPOSEFILE=/tmp/player-compose",
+         "init threads=1 compose=/tmp/player-compose\nwindow compose=/tmp/player-compose\n"},
+    };
+    for (const Case& c : cases) {
+        const WindowRun run("sdl-start");
+        const auto probe = run.dir / "probe.txt";
+        const int status = run.RunPreloaded("--size 320x180 --frames 3", SKYREACH_SDL_START_PROBE,
+                                            std::string(c.environment) +
+                                                " SKYREACH_SDL_START_PROBE=" + probe.string());
+        ASSERT_TRUE(WIFEXITED(status)) << c.environment;
+        ASSERT_EQ(WEXITSTATUS(status), 0) << c.environment;
+        std::ifstream file(probe);
+        const std::string text{std::istreambuf_iterator<char>(file),
+                               std::istreambuf_iterator<char>()};
+        EXPECT_EQ(text, c.seen) << c.environment;
+    }
 }
 
 // --gles opens the phone's context, OpenGL ES 3.0 or newer, draws the same scene on it and
