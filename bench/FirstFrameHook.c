@@ -137,7 +137,7 @@ static int AnyColour(const unsigned char* data, size_t stride, int bitsPerPixel,
 enum { kMinFrameSide = 64 };
 
 // Counts one presented frame; on the first with colour, notes the moment and the memory.
-// `hasColour` is only asked while no coloured frame has been seen.
+// Until then each frame costs a look at its pixels and at /proc/self/status; after, nothing.
 static void Presented(enum Call call, int w, int h, int (*hasColour)(const void*),
                       const void* upload) {
     struct FrameRecord* r = w >= kMinFrameSide && h >= kMinFrameSide ? Record() : NULL;
@@ -145,9 +145,17 @@ static void Presented(enum Call call, int w, int h, int (*hasColour)(const void*
         return;
     }
     r->calls |= (uint32_t)call;
-    if (memcmp(r->magic, "SRFRAME1", 8) != 0 && hasColour(upload)) {
-        r->firstMs = SteadyMs();
-        r->hwmKib = VmHwmKib();
+    if (memcmp(r->magic, "SRFRAME1", 8) == 0) {
+        __atomic_add_fetch(&r->frames, 1, __ATOMIC_RELAXED);
+        return;
+    }
+    // The moment and the memory are the program's as it hands the frame over: taken before
+    // the pixels are looked at, so neither the look nor a segment mapped here for it counts.
+    const double now = SteadyMs();
+    const int64_t hwm = VmHwmKib();
+    if (hasColour(upload)) {
+        r->firstMs = now;
+        r->hwmKib = hwm;
         r->firstFrame = (uint32_t)r->frames;
         r->width = (uint32_t)w;
         r->height = (uint32_t)h;
@@ -205,7 +213,7 @@ int XPutImage(Display* display, Drawable d, GC gc, XImage* image, int srcX, int 
     return next(display, d, gc, image, srcX, srcY, dstX, dstY, w, h);
 }
 
-// An image in shared memory holds its segment in obdata; its data may be left null (Mesa does).
+// An image in shared memory has its data in the segment: the request names it by its offset.
 Bool XShmPutImage(Display* display, Drawable d, GC gc, XImage* image, int srcX, int srcY, int dstX,
                   int dstY, unsigned int w, unsigned int h, Bool sendEvent) {
     static Bool (*next)(Display*, Drawable, GC, XImage*, int, int, int, int, unsigned int,
@@ -213,11 +221,7 @@ Bool XShmPutImage(Display* display, Drawable d, GC gc, XImage* image, int srcX, 
     if (next == NULL) {
         next = Next("XShmPutImage", "libXext.so.6");
     }
-    const XShmSegmentInfo* segment = (const XShmSegmentInfo*)image->obdata;
-    const char* data = image->data != NULL ? image->data
-                       : segment != NULL   ? segment->shmaddr
-                                           : NULL;
-    const struct XUpload u = {image, (const unsigned char*)data, srcX, srcY, (int)w, (int)h};
+    const struct XUpload u = {image, (const unsigned char*)image->data, srcX, srcY, (int)w, (int)h};
     Presented(kXShmPutImage, (int)w, (int)h, XHasColour, &u);
     return next(display, d, gc, image, srcX, srcY, dstX, dstY, w, h, sendEvent);
 }

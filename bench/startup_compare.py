@@ -32,7 +32,8 @@ window in the same run:
   more frames;
 - CPU per frame in play: the same, once the game's autopilot flies a Survival run chosen from
   the menu (with --realtime, so the cap holds) or once a peer has been taken into play by the
-  keys of --peer-play NAME=KEYS (xdotool key names; "sleep:S" waits S seconds in between).
+  keys of --peer-play NAME=KEYS (xdotool key names, "sleep:S" to wait, "move:X,Y" and
+  "click:X,Y" for the pointer).
   A program with no way into play given has "-" there.
 
 --shots DIR saves a picture of the screen at the end of each program's CPU stretches, to check
@@ -170,13 +171,21 @@ def median(values):
 
 
 def press(keys):
-    """Sends xdotool key names to the focused window; "sleep:S" waits S seconds."""
+    """Sends xdotool key names to the window under the pointer (there is no window manager);
+    "sleep:S" waits S seconds, "move:X,Y" moves the pointer, "click:X,Y" clicks there."""
     for key in keys.split():
-        if key.startswith("sleep:"):
-            time.sleep(float(key[len("sleep:"):]))
+        kind, _, value = key.partition(":")
+        if kind == "sleep" and value:
+            time.sleep(float(value))
+            continue
+        if kind in ("move", "click") and value:
+            x, _, y = value.partition(",")
+            subprocess.run(["xdotool", "mousemove", x, y], check=False)
+            if kind == "click":
+                subprocess.run(["xdotool", "click", "1"], check=False)
         else:
             subprocess.run(["xdotool", "key", key], check=False)
-            time.sleep(0.15)
+        time.sleep(0.15)
 
 
 def screenshot(path):
