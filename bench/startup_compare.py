@@ -1,36 +1,53 @@
 #!/usr/bin/env python3
-"""The game beside a bare window: start-up, peak memory and CPU per frame.
+"""The game beside a bare window and any other program: start-up, peak memory, CPU per frame.
 
 Run it under ONE virtual display, so all programs meet the same X server:
 
     xvfb-run -a -s "-screen 0 1280x720x24" python3 bench/startup_compare.py \
         --game build/release/app/skyreach --bare build/release/bench/bare_window
 
-Three programs are started alternately (the order turns every round): the game, the bare
-window and the bare window with --shaded (one shader program covering the window, the floor
-of any program that draws 3D). Each figure's ratio is to the shaded window, the yardstick;
-the plain bare window stays in the table for reference. --before adds a second build of the
-game to the same rounds, so a change is measured before and after under the same load. The
-medians are printed as a table:
+Every program is measured the same way, by the hook bench/FirstFrameHook.c (built beside
+bare_window as libfirst_frame_hook.so), preloaded into it: the hook notes the steady-clock
+moment of the first frame the program hands the X server whose pixels are not all black, the
+process's VmHWM at that moment, and counts the frames it presents. So a program with a GL
+loader of its own, or a loading screen, is timed to its first picture like the game.
 
-- start to the first presented frame: the launch is timed here on the steady clock, the
-  moment of the first presented frame is the one each program prints in its line
-  "start-up: first frame presented at T ms of the steady clock";
-- peak memory: the process's VmHWM, read the moment that line arrives;
-- CPU per frame at the menu: (CPU of a 660-frame run - CPU of a 60-frame run) / 600, all
-  threads (llvmpipe draws on threads of its own), at the 60 fps cap;
-- CPU per frame in flight: the same difference between two scripted runs of the Game scene
-  that start a Survival run and let the autopilot fly it (with --realtime, when the game has
-  it, so the cap holds).
+The game, the bare window and the bare window with --shaded (one shader program covering the
+window, the floor of any program that draws 3D, the yardstick) are always measured; --before
+adds a second build of the game, --peer NAME=COMMAND any program (repeatable). All take turns
+in every round (the order turns round by round), and each figure's ratio is to the shaded
+window in the same run:
 
-The game's own start-up breakdown (the "name N ms" pairs of its start-up line) is printed
-as medians too.
+- start to the first non-black frame: from the launch, timed here on the steady clock, to the
+  hook's moment; the game's own line "start-up: first frame presented at T ms of the steady
+  clock" gives a second figure for the game and the bare windows (the frame it presented,
+  black or not), and the game's start-up breakdown (its "name N ms" pairs) is printed too;
+- peak memory: VmHWM at the hook's moment;
+- CPU per frame at the menu: user + system CPU of the process tree (all threads: llvmpipe draws
+  on threads of its own) of a long run minus that of a short one, divided by the frames the hook
+  counted in between. Both are stretches of one run, read from /proc: from --warm-up seconds
+  after the first frame to --short seconds later, and on to --long seconds, so that neither the
+  start nor the end of a program weighs in and a peer that has no frame count of its own needs
+  none. The frame rate is printed beside it: a program that runs uncapped spends its CPU on
+  more frames;
+- CPU per frame in play: the same, once the game's autopilot flies a Survival run chosen from
+  the menu (with --realtime, so the cap holds) or once a peer has been taken into play by the
+  keys of --peer-play NAME=KEYS (xdotool key names, "sleep:S" to wait, "move:X,Y" and
+  "click:X,Y" for the pointer).
+  A program with no way into play given has "-" there.
+
+--shots DIR saves a picture of the screen at the end of each program's CPU stretches, to check
+that the menu and the play were the ones meant. Peers keep their settings between runs in
+their own home folder (--peer-home), so their first-run questions can be answered once.
 """
 
 import argparse
 import os
 import re
+import shlex
+import signal
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
@@ -38,6 +55,10 @@ import time
 
 LINE = re.compile(r"start-up: first frame presented at ([0-9.]+) ms of the steady clock(.*)")
 PART = re.compile(r"([a-zA-Z][a-zA-Z ,]*?) ([0-9.]+) ms")
+
+# The hook's FrameRecord (bench/FirstFrameHook.c).
+RECORD = struct.Struct("<8sIIdqqIIII")
+MAGIC = b"SRFRAME1"
 
 # A Survival run chosen as a player would (Play, then the mode), flown by the autopilot
 # (--autoplay) so it flies on past the obstacles; 8 s take it through the countdown.
@@ -47,41 +68,101 @@ seconds 0.5
 call GamePlay MYSpawnManager SurvivalMode
 seconds 8
 """
+FLIGHT_LEAD_S = 8.5
+FIRST_FRAME_TIMEOUT_S = 60.0
+TICK = os.sysconf("SC_CLK_TCK")
 
 
-def vm_hwm_mib(pid):
+def read_record(path):
+    """The hook's record: None while no non-black frame was presented, else a dict."""
     try:
-        with open(f"/proc/{pid}/status") as f:
-            for line in f:
-                if line.startswith("VmHWM:"):
-                    return int(line.split()[1]) / 1024.0
+        with open(path, "rb") as f:
+            data = f.read(RECORD.size)
     except OSError:
-        pass
-    return float("nan")
+        return None
+    if len(data) < RECORD.size:
+        return None
+    magic, pid, _, first_ms, hwm_kib, frames, first_frame, w, h, calls = RECORD.unpack(data)
+    return {"written": magic == MAGIC, "pid": pid, "first_ms": first_ms,
+            "hwm_mib": hwm_kib / 1024.0 if hwm_kib >= 0 else float("nan"),
+            "frames": frames, "first_frame": first_frame, "size": (w, h), "calls": calls}
 
 
-def run(argv, want_line, may_fail=False):
-    """Runs a program to its end: (ms to first frame, peak MiB then, CPU s, breakdown)."""
-    start = time.monotonic() * 1000.0
-    proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.PIPE, text=True)
-    first_ms = float("nan")
-    peak = float("nan")
-    parts = {}
-    for line in proc.stderr:
-        m = LINE.search(line)
-        if m and want_line and first_ms != first_ms:
-            peak = vm_hwm_mib(proc.pid)
-            first_ms = float(m.group(1)) - start
-            for name, value in PART.findall(m.group(2)):
-                parts[name.strip(" ,")] = float(value)
-    _, status, usage = os.wait4(proc.pid, 0)
-    proc.returncode = os.waitstatus_to_exitcode(status)
-    if proc.returncode != 0:
-        if may_fail:
-            return first_ms, peak, float("nan"), parts
-        sys.exit(f"{argv[0]} ended with status {proc.returncode}")
-    return first_ms, peak, usage.ru_utime + usage.ru_stime, parts
+def tree_cpu_s(root):
+    """User + system CPU seconds of a process and all its living descendants."""
+    parents = {}
+    times = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        parents[int(entry)] = int(fields[1])
+        times[int(entry)] = (int(fields[11]) + int(fields[12])) / TICK
+    total = 0.0
+    for pid in times:
+        p = pid
+        while p in parents and p != root and p > 1:
+            p = parents[p]
+        if p == root:
+            total += times[pid]
+    return total
+
+
+class Program:
+    """One launch of a program with the hook preloaded."""
+
+    def __init__(self, argv, hook, env, work):
+        fd, self.record = tempfile.mkstemp(prefix="frame-", dir=work)
+        os.close(fd)
+        self.log = open(os.path.join(work, "stderr.txt"), "w+")
+        environ = dict(env, LD_PRELOAD=hook, SKYREACH_FRAME_RECORD=self.record)
+        self.started_ms = time.monotonic() * 1000.0
+        self.proc = subprocess.Popen(argv, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=self.log, env=environ, start_new_session=True)
+
+    def wait_first_frame(self):
+        """The hook's record once the first non-black frame is in, or None if none came."""
+        deadline = time.monotonic() + FIRST_FRAME_TIMEOUT_S
+        while time.monotonic() < deadline:
+            rec = read_record(self.record)
+            if rec and rec["written"]:
+                return rec
+            if self.proc.poll() is not None:
+                return None
+            time.sleep(0.002)
+        return None
+
+    def sample(self):
+        """(CPU seconds of the tree, frames presented) now."""
+        rec = read_record(self.record)
+        return tree_cpu_s(self.proc.pid), rec["frames"] if rec else 0
+
+    def stop(self, wait_own_end=False):
+        """Ends the program (its own end first when asked); the text it wrote to stderr."""
+        if wait_own_end:
+            try:
+                self.proc.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                pass
+        if self.proc.poll() is None:
+            try:
+                os.killpg(self.proc.pid, signal.SIGTERM)
+                self.proc.wait(timeout=3)
+            except (subprocess.TimeoutExpired, ProcessLookupError):
+                try:
+                    os.killpg(self.proc.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+                self.proc.wait()
+        self.log.seek(0)
+        text = self.log.read()
+        self.log.close()
+        os.unlink(self.record)
+        return text
 
 
 def median(values):
@@ -89,95 +170,223 @@ def median(values):
     return statistics.median(values) if values else float("nan")
 
 
+def press(keys):
+    """Sends xdotool key names to the window under the pointer (there is no window manager);
+    "sleep:S" waits S seconds, "move:X,Y" moves the pointer, "click:X,Y" clicks there."""
+    for key in keys.split():
+        kind, _, value = key.partition(":")
+        if kind == "sleep" and value:
+            time.sleep(float(value))
+            continue
+        if kind in ("move", "click") and value:
+            x, _, y = value.partition(",")
+            subprocess.run(["xdotool", "mousemove", x, y], check=False)
+            if kind == "click":
+                subprocess.run(["xdotool", "click", "1"], check=False)
+        else:
+            subprocess.run(["xdotool", "key", key], check=False)
+        time.sleep(0.15)
+
+
+def screenshot(path):
+    subprocess.run(["import", "-window", "root", path], check=False,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def parse_named(values, what):
+    named = {}
+    for value in values:
+        name, sep, rest = value.partition("=")
+        if not sep or not name or not rest:
+            sys.exit(f"{what} wants NAME=VALUE, not {value!r}")
+        named[name] = rest
+    return named
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--game", required=True)
     ap.add_argument("--bare", required=True)
+    ap.add_argument("--hook", help="the preloaded hook (default: libfirst_frame_hook.so "
+                    "beside --bare)")
     ap.add_argument("--before", help="another build of the game, measured in the same rounds")
-    ap.add_argument("--runs", type=int, default=15)
-    ap.add_argument("--cpu-runs", type=int, default=5)
+    ap.add_argument("--peer", action="append", default=[], metavar="NAME=COMMAND",
+                    help="another program measured in the same rounds (repeatable)")
+    ap.add_argument("--peer-play", action="append", default=[], metavar="NAME=KEYS",
+                    help="keys that take a peer from its menu into play (repeatable)")
+    ap.add_argument("--peer-home", help="HOME of the peers (default: a fresh folder)")
+    ap.add_argument("--runs", type=int, default=11, help="start-ups of each program")
+    ap.add_argument("--cpu-runs", type=int, default=3, help="CPU runs of each program")
+    ap.add_argument("--warm-up", type=float, default=3.0,
+                    help="seconds after the first frame (or into play) before CPU is counted")
+    ap.add_argument("--short", type=float, default=1.0, help="seconds of the short stretch")
+    ap.add_argument("--long", type=float, default=11.0, help="seconds of the long stretch")
     ap.add_argument("--realtime", action="store_true",
                     help="pass --realtime to the scripted flight runs")
     ap.add_argument("--game-arg", action="append", default=[],
                     help="one more argument for every game run (repeatable)")
+    ap.add_argument("--shots", help="folder for a screenshot at the end of each CPU stretch")
     args = ap.parse_args()
+    if not 0 < args.short < args.long:
+        sys.exit("--short must be above 0 and below --long")
 
-    data = tempfile.mkdtemp(prefix="skyreach-compare-")
+    hook = os.path.abspath(args.hook or os.path.join(os.path.dirname(args.bare),
+                                                     "libfirst_frame_hook.so"))
+    if not os.path.isfile(hook):
+        sys.exit(f"no hook at {hook}: build the first_frame_hook target")
+    peers = parse_named(args.peer, "--peer")
+    plays = parse_named(args.peer_play, "--peer-play")
+    for name in plays:
+        if name not in peers:
+            sys.exit(f"--peer-play names {name}, which is no --peer")
+    work = tempfile.mkdtemp(prefix="skyreach-compare-")
+    data = os.path.join(work, "data")
+    os.mkdir(data)
+    peer_env = dict(os.environ, HOME=args.peer_home or os.path.join(work, "home"))
+    os.makedirs(peer_env["HOME"], exist_ok=True)
+    if args.shots:
+        os.makedirs(args.shots, exist_ok=True)
 
     def game_cmd(binary):
         return [binary, "--settings", ":memory:", "--data", data, "--seed", "7"] + args.game_arg
 
-    programs = [("game", game_cmd(args.game))]
+    # name -> (command, environment, kind): kind "game", "bare" or "peer"
+    programs = {"game": (game_cmd(args.game), os.environ, "game")}
     if args.before:
-        programs.append(("before", game_cmd(args.before)))
-    programs += [("bare", [args.bare]), ("shaded", [args.bare, "--shaded"])]
-    games = [name for name, _ in programs if name in ("game", "before")]
+        programs["before"] = (game_cmd(args.before), os.environ, "game")
+    programs["bare"] = ([args.bare], os.environ, "bare")
+    programs["shaded"] = ([args.bare, "--shaded"], os.environ, "bare")
+    for name, command in peers.items():
+        if name in programs:
+            sys.exit(f"--peer {name} takes a name already used")
+        programs[name] = (shlex.split(command), peer_env, "peer")
+    names = list(programs)
 
-    first = {name: [] for name, _ in programs}
-    peak = {name: [] for name, _ in programs}
+    def rounds(count, measure):
+        """Runs measure(name) count times for every program, the order turning each round."""
+        for i in range(count):
+            turn = i % len(names)
+            for name in names[turn:] + names[:turn]:
+                measure(name)
+
+    first = {n: [] for n in names}
+    peak = {n: [] for n in names}
+    own_line = {n: [] for n in names}
+    size = {}
     breakdown = {}
-    for i in range(args.runs):
-        turn = i % len(programs)
-        for name, cmd in programs[turn:] + programs[:turn]:
-            ms, mib, _, parts = run(cmd + ["--frames", "30"], True)
-            first[name].append(ms)
-            peak[name].append(mib)
+
+    def start_up(name):
+        cmd, env, kind = programs[name]
+        prog = Program(cmd + (["--frames", "30"] if kind != "peer" else []), hook, env, work)
+        rec = prog.wait_first_frame()
+        text = prog.stop(wait_own_end=kind != "peer")
+        if rec is None:
+            print(f"{name}: no non-black frame", file=sys.stderr)
+            return
+        first[name].append(rec["first_ms"] - prog.started_ms)
+        peak[name].append(rec["hwm_mib"])
+        size[name] = rec["size"]
+        m = LINE.search(text)
+        if m:
+            own_line[name].append(float(m.group(1)) - prog.started_ms)
             if name == "game":
-                for k, v in parts.items():
-                    breakdown.setdefault(k, []).append(v)
+                for k, v in PART.findall(m.group(2)):
+                    breakdown.setdefault(k.strip(" ,"), []).append(float(v))
 
-    def cpu_per_frame(runs, frames):
-        """runs: (name, short command, long command, may fail); each's CPU per frame in ms.
-        The programs take turns run by run, so a change in the machine's load meets all."""
-        short = {name: [] for name, _, _, _ in runs}
-        long = {name: [] for name, _, _, _ in runs}
-        for _ in range(args.cpu_runs):
-            for name, cmd_short, cmd_long, may_fail in runs:
-                short[name].append(run(cmd_short, False, may_fail)[2])
-                long[name].append(run(cmd_long, False, may_fail)[2])
-        return {name: (median(long[name]) - median(short[name])) / frames * 1000.0
-                for name in short}
+    rounds(args.runs, start_up)
 
-    menu = cpu_per_frame([(name, cmd + ["--frames", "60"], cmd + ["--frames", "660"], False)
-                          for name, cmd in programs], 600)
+    flight_script = os.path.join(work, "flight.txt")
+    with open(flight_script, "w") as f:
+        f.write(FLIGHT_START + f"seconds {args.warm_up + args.long + 30}\n")
 
-    short_script = os.path.join(data, "flight-short.txt")
-    long_script = os.path.join(data, "flight-long.txt")
-    with open(short_script, "w") as f:
-        f.write(FLIGHT_START)
-    with open(long_script, "w") as f:
-        f.write(FLIGHT_START + "frames 300\n")
-    flight_args = ["--autoplay"] + (["--realtime"] if args.realtime else [])
-    # A scene other than the Game scene (--game-arg --assets ...) has no run to fly: nan.
-    flight = cpu_per_frame(
-        [(name, cmd + flight_args + ["--script", short_script],
-          cmd + flight_args + ["--script", long_script], True)
-         for name, cmd in programs if name in games], 300)
+    def cpu_stretch(prog, label):
+        """CPU per frame in ms and frames per second over long minus short stretches."""
+        time.sleep(args.warm_up)
+        cpu0, frames0 = prog.sample()
+        time.sleep(args.short)
+        cpu1, frames1 = prog.sample()
+        time.sleep(args.long - args.short)
+        cpu2, frames2 = prog.sample()
+        if args.shots:
+            screenshot(os.path.join(args.shots, f"{label}.png"))
+        # The long stretch minus the short one.
+        cpu = (cpu2 - cpu0) - (cpu1 - cpu0)
+        frames = (frames2 - frames0) - (frames1 - frames0)
+        if frames <= 0 or prog.proc.poll() is not None:
+            return float("nan"), float("nan")
+        return cpu / frames * 1000.0, frames / (args.long - args.short)
 
-    names = [name for name, _ in programs]
-    print(f"runs: {args.runs} start-ups each, {args.cpu_runs} CPU runs each\n")
-    print("| measure | " + " | ".join(names) + " | " +
-          " | ".join(f"{g} / shaded" for g in games) + " |")
-    print("|---" * (1 + len(names) + len(games)) + "|")
+    menu = {n: [] for n in names}
+    play = {n: [] for n in names}
+    no_play = [n for n in names if programs[n][2] == "bare" or
+               (programs[n][2] == "peer" and n not in plays)]
 
-    def row(label, values, unit, ratio=True):
-        cells = [f"{values[n]:.1f} {unit}" if n in values else "-" for n in names]
-        rel = [f"{values[g] / values['shaded']:.2f}x" if ratio
-               else f"{values[g] - values['shaded']:+.1f} MiB" for g in games]
-        print(f"| {label} | " + " | ".join(cells + rel) + " |")
+    def cpu_runs(name):
+        cmd, env, kind = programs[name]
+        lasting = ["--frames", "100000000"] if kind != "peer" else []
+        prog = Program(cmd + lasting, hook, env, work)
+        if prog.wait_first_frame():
+            menu[name].append(cpu_stretch(prog, f"{name}-menu"))
+        prog.stop()
+        if name in no_play:
+            return
+        if kind == "game":
+            prog = Program(cmd + ["--autoplay", "--script", flight_script] +
+                           (["--realtime"] if args.realtime else []), hook, env, work)
+            if prog.wait_first_frame():
+                time.sleep(FLIGHT_LEAD_S)
+                play[name].append(cpu_stretch(prog, f"{name}-play"))
+        else:
+            prog = Program(cmd, hook, env, work)
+            if prog.wait_first_frame():
+                time.sleep(args.warm_up)
+                press(plays[name])
+                play[name].append(cpu_stretch(prog, f"{name}-play"))
+        prog.stop()
 
-    row("start to the first presented menu frame",
-        {n: median(first[n]) for n in names}, "ms")
-    row("peak memory at that frame", {n: median(peak[n]) for n in names}, "MiB", False)
-    row("CPU per frame, main menu at the 60 fps cap", menu, "ms")
-    # Against the shaded window's menu frame: the bare windows have no flight.
-    row("CPU per frame, flight", dict(flight, shaded=menu["shaded"]), "ms")
+    rounds(args.cpu_runs, cpu_runs)
+
+    def cpu_cell(pairs):
+        ms = median([p[0] for p in pairs])
+        fps = median([p[1] for p in pairs])
+        return f"{ms:.1f} ms ({fps:.0f} fps)" if ms == ms else "-"
+
+    shaded_first = median(first["shaded"])
+    shaded_peak = median(peak["shaded"])
+    shaded_menu = median([p[0] for p in menu["shaded"]])
+    lp = os.environ.get("LP_NUM_THREADS", "unset (llvmpipe picks its own count)")
+    print(f"runs: {args.runs} start-ups each, {args.cpu_runs} CPU runs each; CPU over "
+          f"{args.long - args.short:.0f} s after {args.warm_up:.0f} s of warm-up; "
+          f"LP_NUM_THREADS {lp}\n")
+    print("| program | first non-black frame | / shaded | its own line | peak RSS then | "
+          "/ shaded | menu CPU/frame (fps) | / shaded | play CPU/frame (fps) | / shaded | "
+          "frame size |")
+    print("|---" * 11 + "|")
+    for n in names:
+        f_ms = median(first[n])
+        own = median(own_line[n])
+        mib = median(peak[n])
+        m_ms = median([p[0] for p in menu[n]])
+        p_ms = median([p[0] for p in play[n]])
+        w, h = size.get(n, (0, 0))
+        cells = [n, f"{f_ms:.1f} ms", f"{f_ms / shaded_first:.2f}x",
+                 f"{own:.1f} ms" if own == own else "-", f"{mib:.1f} MiB",
+                 f"{mib - shaded_peak:+.1f} MiB", cpu_cell(menu[n]),
+                 f"{m_ms / shaded_menu:.2f}x" if m_ms == m_ms else "-",
+                 cpu_cell(play[n]) if n not in no_play else "-",
+                 f"{p_ms / shaded_menu:.2f}x" if p_ms == p_ms and n not in no_play else "-",
+                 f"{w}x{h}"]
+        print("| " + " | ".join(cells) + " |")
+    print("\n(play: against the shaded window's menu frame, the bare windows having no play; "
+          "frame size: the first non-black upload, which Mesa pads to a multiple of 64)")
+    if no_play:
+        print("no play measured for: " + ", ".join(no_play))
     if breakdown:
         print("\nstart-up breakdown of the game (medians):")
         for k, v in breakdown.items():
             print(f"  {k}: {median(v):.1f} ms")
     for n in names:
-        print(f"first-frame times, {n}:", " ".join(f"{v:.0f}" for v in first[n]))
+        print(f"first non-black frame, {n}:", " ".join(f"{v:.0f}" for v in first[n]))
 
 
 if __name__ == "__main__":

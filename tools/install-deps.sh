@@ -12,6 +12,7 @@ packages=(
     libsqlite3-dev libcurl4-openssl-dev
     libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev libssl-dev openssl
     xvfb libgl1-mesa-dri xauth vorbis-tools
+    libx11-dev libxext-dev xdotool
     clang-14 libclang-rt-14-dev
 )
 
