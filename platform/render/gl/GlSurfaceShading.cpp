@@ -248,10 +248,11 @@ public:
         }
     }
 
-    bool Init() override {
-        // The plainest kind, so that a context that builds no program fails here, at once.
-        return Build(kLit | kVertexLight);
-    }
+    // Every program is built at its first use, none ahead: the first frame draws only fogged
+    // kinds, and a program built for nothing held its link's and the driver's heap from the
+    // first frame on. A context that builds no program at all still fails the game's start at
+    // once, in the interface's first program, which the interface builds when it is made.
+    bool Init() override { return true; }
 
     void SetView(const SurfaceView& view) override {
         view_ = view;

@@ -46,7 +46,8 @@ struct Surface {
 class GlSurfaceShading {
 public:
     virtual ~GlSurfaceShading() = default;
-    // False, with an error in the log, when this context cannot build programs at all.
+    // False, with an error in the log, when the shading cannot start (a shading that builds
+    // its programs ahead cannot build them).
     virtual bool Init() = 0;
     // A camera's values, for the surfaces used after it. Materials may have changed since the
     // last view (a fading colour), so each is set again after a new view.

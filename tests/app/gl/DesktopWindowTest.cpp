@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -173,6 +175,47 @@ TEST(DesktopWindow, GlesOpensAnEsContextAndNamesItInTheLog) {
     EXPECT_NE(text.find("display: context OpenGL ES 3."), std::string::npos) << text;
     EXPECT_EQ(text.find("does not compile"), std::string::npos) << text;
     EXPECT_EQ(text.find("does not link"), std::string::npos) << text;
+}
+
+// Smooth edges start after the first frame on screen (the start scene's frame before it is
+// never shown), so that this one waits for no multisampled picture: with 4 samples the first
+// menu frame is the very picture drawn without them, the next one is not.
+TEST(DesktopWindow, TheFirstFrameShownHasNoSmoothEdgesTheNextHas) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        FAIL() << "no display"
+               << "; tools/test.sh runs these under a virtual display";
+    }
+    const WindowRun run("first-smooth");
+    const auto shots = [&run](int samples) {
+        const std::string name = std::to_string(samples);
+        const auto script = run.dir / ("frames-" + name + ".txt");
+        std::ofstream(script) << "frames 1\nscreenshot "
+                              << (run.dir / ("first-" + name + ".png")).string()
+                              << "\nframes 1\nscreenshot "
+                              << (run.dir / ("second-" + name + ".png")).string() << "\n";
+        const int status =
+            run.Run("--seed 7 --size 640x360 --msaa " + name + " --script " + script.string());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        std::array<platform::Image, 2> images;
+        EXPECT_TRUE(
+            platform::LoadImageFile((run.dir / ("first-" + name + ".png")).string(), images[0]));
+        EXPECT_TRUE(
+            platform::LoadImageFile((run.dir / ("second-" + name + ".png")).string(), images[1]));
+        return images;
+    };
+    const auto plain = shots(0);
+    const auto smooth = shots(4);
+    const auto differing = [](const platform::Image& a, const platform::Image& b) {
+        int pixels = 0;
+        for (std::size_t i = 0; i + 3 < a.rgba.size() && a.rgba.size() == b.rgba.size(); i += 4) {
+            pixels += std::equal(&a.rgba[i], &a.rgba[i + 3], &b.rgba[i]) ? 0 : 1;
+        }
+        return pixels;
+    };
+    ASSERT_FALSE(plain[0].rgba.empty());
+    ASSERT_EQ(plain[0].rgba.size(), smooth[0].rgba.size());
+    EXPECT_EQ(differing(plain[0], smooth[0]), 0) << "the first frame shown is drawn plain";
+    EXPECT_GT(differing(plain[1], smooth[1]), 500) << "the next one has smooth edges";
 }
 
 // A scripted windowed run stops on SIGTERM or SIGINT as the free game does: no further frame

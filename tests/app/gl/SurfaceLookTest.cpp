@@ -145,7 +145,8 @@ TEST_P(SurfaceLookTest, TheSceneIsThePictureTheSingleProgramDraws) {
 
     ASSERT_EQ(now.width, before.width);
     ASSERT_EQ(now.height, before.height);
-    EXPECT_GE(programs, 2) << "the scene's surfaces are of several kinds";
+    // The menu's tunnel is of one kind of surface, a run's of several.
+    EXPECT_GE(programs, c.theme >= 0 ? 2 : 1) << "the scene's surfaces are of several kinds";
     EXPECT_GE(Colours(before, 100), 100) << "the reference picture shows a scene";
     const Difference d = Compare(now, before);
     std::cout << c.name << ": mean difference " << d.mean << ", " << d.farShare * 100.0

@@ -242,6 +242,21 @@ TEST_F(GlRendererTest, FogFadesTowardsItsColourWithDistance) {
     ExpectColor(Draw(), kWidth / 2, kHeight / 2, glm::vec3(0.1f));
 }
 
+// Programs are built at their first use and none ahead: a renderer just made holds none,
+// and a frame of one kind of surface under fog builds that kind alone.
+TEST_F(GlRendererTest, BuildsOnlyTheProgramsItDrawsWith) {
+    auto renderer = GlRenderer::Create();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->Shading().ProgramCount(), 0);
+    const MeshHandle box = renderer->CreateMesh(BuildBox());
+    const Material white{{1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, false};
+    const std::vector<DrawItem> items = {{box, &white, BoxFacing(0, 0, 10, 4)}};
+    camera_.params.fog = Fog::Reaching({0, 0, 0}, 0.9f, 10.0f);
+    renderer->Render(
+        {{kWidth, kHeight}, std::span<const CameraView>(&camera_, 1), items, lighting_});
+    EXPECT_EQ(renderer->Shading().ProgramCount(), 1);
+}
+
 // Every kind of surface (lit flat and smooth, rim, two-sided seen from behind, textured lit
 // and unlit, unlit brighter than the screen, transparent) under each fog formula looks as it
 // did when one program drew them all, branching per pixel.
