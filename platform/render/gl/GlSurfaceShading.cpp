@@ -233,10 +233,10 @@ std::string Switches(std::uint32_t key) {
         return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
     };
     return line("LIT", lit) + line("VERTEX_LIGHT", vertexLight) +
-           line("TINT_AT_VERTEX", TintAtVertex(key)) +
-           line("SMOOTH_LIGHT", lit && !vertexLight) + line("RIM", rim) +
-           line("TEXTURED", (key & kTextured) != 0) + line("TWO_SIDED", (key & kTwoSided) != 0) +
-           line("VIEW", fog != 0 || rim) + "#define FOG " + std::to_string(fog) + "\n";
+           line("TINT_AT_VERTEX", TintAtVertex(key)) + line("SMOOTH_LIGHT", lit && !vertexLight) +
+           line("RIM", rim) + line("TEXTURED", (key & kTextured) != 0) +
+           line("TWO_SIDED", (key & kTwoSided) != 0) + line("VIEW", fog != 0 || rim) +
+           "#define FOG " + std::to_string(fog) + "\n";
 }
 
 std::string Describe(std::uint32_t key) {
