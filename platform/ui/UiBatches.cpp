@@ -103,7 +103,10 @@ void UiBatches::Add(const UiQuad& quad, std::uint32_t index) {
         return;
     }
     const UiProgram program = ProgramOf(quad);
-    if (program == UiProgram::Box && flatInsides_ && AddCutBox(quad, index, reach)) {
+    // An outline with nothing inside it (a focus ring) is only its rim, with or without flat
+    // insides: no flat program is needed for an inside that draws nothing.
+    const bool cut = flatInsides_ || quad.color.w <= 0.0f;
+    if (program == UiProgram::Box && cut && AddCutBox(quad, index, reach)) {
         return;
     }
     AddPiece(program, TextureOf(quad), reach, index);

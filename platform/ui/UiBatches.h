@@ -77,7 +77,8 @@ public:
     }
 
     // On cuts a box into its flat inside, drawn by the flat program, and the rim around it;
-    // off (the default) draws every box whole with the box program. The cut pays where large
+    // off (the default) draws every box whole with the box program, but for one whose inside
+    // is transparent: that is cut either way, to its rim alone. The cut pays where large
     // boxes cover much of the screen; otherwise the flat program's build at its first draw
     // (milliseconds on a software rasteriser) costs more than it saves. The pixel tests
     // compare both ways.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "platform/render/gl/GlApi.h"
 
@@ -352,6 +353,7 @@ void GlRenderer::Render(const FrameDesc& frame) {
         glScissor(0, 0, std::max(screen_.x, 1), std::max(screen_.y, 1));
         glClearColor(tint_.x, tint_.y, tint_.z, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        depthClearOwed_ = false;
     }
     SortCamerasByDepth(frame.cameras, cameraOrder_);
     for (std::size_t i = 0; i < cameraOrder_.size(); ++i) {
@@ -372,15 +374,21 @@ void GlRenderer::Render(const FrameDesc& frame) {
 
 void GlRenderer::RenderCamera(const CameraView& camera, const FrameDesc& frame) {
     const PixelRect rect = ViewportPixels(camera.params, screen_);
-    glViewport(rect.x, rect.y, rect.width, rect.height);
-    glScissor(rect.x, rect.y, rect.width, rect.height);
-    Clear(camera.params);
-    if (TintHidesThePicture(tint_)) {
-        return; // the clear is the tint's colour already, and every surface would be too
+    // An opaque tint: the clear is the tint's colour already, and every surface would be too.
+    const bool hidden = TintHidesThePicture(tint_);
+    if (!hidden) {
+        queue_.Build(camera, screen_, frame.items, meshInfo_);
+        queue_.AddTo(stats_);
     }
-    queue_.Build(camera, screen_, frame.items, meshInfo_);
-    queue_.AddTo(stats_);
-    if (queue_.Instances().empty()) {
+    const bool draws = !hidden && !queue_.Instances().empty();
+    if (camera.params.clearMode == ClearMode::DepthOnly && !draws) {
+        // A camera over the picture that shows nothing this frame (the joystick's, at the
+        // menu): its depth clear alone would cost a pass over every pixel of its view.
+        OweDepthClear(rect);
+        return;
+    }
+    Clear(camera.params, rect);
+    if (!draws) {
         return;
     }
     SetCameraUniforms(camera, frame);
@@ -428,8 +436,48 @@ void GlRenderer::DrawPass(std::span<const DrawBatch> batches, std::uint64_t& cou
     counted += samples;
 }
 
-void GlRenderer::Clear(const CameraParams& params) {
+namespace {
+
+bool Covers(const PixelRect& outer, const PixelRect& inner) {
+    return outer.x <= inner.x && outer.y <= inner.y &&
+           outer.x + outer.width >= inner.x + inner.width &&
+           outer.y + outer.height >= inner.y + inner.height;
+}
+
+} // namespace
+
+void GlRenderer::OweDepthClear(const PixelRect& rect) {
+    if (depthClearOwed_ && !Covers(rect, owedDepthClear_)) {
+        PayOwedDepthClear();
+    }
+    depthClearOwed_ = true;
+    owedDepthClear_ = rect;
+}
+
+void GlRenderer::PayOwedDepthClear() {
+    if (!depthClearOwed_) {
+        return;
+    }
+    depthClearOwed_ = false;
+    const PixelRect& r = owedDepthClear_;
+    glScissor(r.x, r.y, r.width, r.height);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::Clear(const CameraParams& params, const PixelRect& rect) {
+    // A clear of the depth over the owed rectangle makes the owed one needless; any other use
+    // of the depth needs it paid first.
+    if (depthClearOwed_) {
+        if (params.clearMode != ClearMode::Nothing && Covers(rect, owedDepthClear_)) {
+            depthClearOwed_ = false;
+        } else {
+            PayOwedDepthClear();
+        }
+    }
     // The scissor box is the viewport, so a clear stays inside the camera's rectangle.
+    glViewport(rect.x, rect.y, rect.width, rect.height);
+    glScissor(rect.x, rect.y, rect.width, rect.height);
     glDepthMask(GL_TRUE);
     if (params.clearMode == ClearMode::Color) {
         const glm::vec3 c = glm::vec3(params.clearColor) * tint_.w + glm::vec3(tint_);
@@ -635,9 +683,12 @@ bool GlRenderer::DrawOffscreen(const FrameDesc& frame, Image& out) {
                                               : "framebuffer status " + std::to_string(status)) +
                    ")");
     } else {
+        // The off-screen picture has a depth buffer of its own: the window's owed clear waits.
+        const bool owed = std::exchange(depthClearOwed_, false);
         offscreen_ = true;
         Render(frame);
         offscreen_ = false;
+        depthClearOwed_ = owed;
         ok = ReadFramebuffer(size, true, out);
         MakeOpaque(out);
     }

@@ -88,7 +88,12 @@ private:
     GlRenderer() = default;
     bool Init();
     void RenderCamera(const CameraView& camera, const FrameDesc& frame);
-    void Clear(const CameraParams& params);
+    void Clear(const CameraParams& params, const PixelRect& rect);
+    // A depth-only clear is left owed while nothing is drawn after it (a camera that shows
+    // nothing this frame); it is paid before the depth in its rectangle is next used, unless a
+    // clear covering it comes first.
+    void OweDepthClear(const PixelRect& rect);
+    void PayOwedDepthClear();
     void SetCameraUniforms(const CameraView& camera, const FrameDesc& frame);
     void UploadInstances();
     // Draws the batches, counting their samples into counted when CountSamples is on.
@@ -139,6 +144,8 @@ private:
     bool firstFrameDone_ = false;
     std::uint32_t sampleQuery_ = 0; // non-zero while CountSamples is on
     PassSamples passSamples_;
+    bool depthClearOwed_ = false;
+    PixelRect owedDepthClear_;
 };
 
 } // namespace platform

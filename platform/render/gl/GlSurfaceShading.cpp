@@ -44,10 +44,16 @@ out vec3 vFront;
 #if TWO_SIDED
 out vec3 vBack;
 #endif
+#if TINT_AT_VERTEX
+uniform vec4 uTint;
+#endif
 vec3 Shade(float diffuse) {
     vec3 rgb = uColor.rgb + uLight * diffuse;
 #if !TEXTURED
     rgb /= max(max(rgb.r, max(rgb.g, rgb.b)), 1.0);
+#endif
+#if TINT_AT_VERTEX
+    rgb = rgb * uTint.a + uTint.rgb;
 #endif
     return rgb;
 }
@@ -162,8 +168,14 @@ void main() {
     rgb = mix(uFogColor, rgb, exp2(dot(vView, vView) * uFog.x));
 #endif
     // Last, as an image laid over the picture would: it is linear, so blending a tinted
-    // transparent surface over a tinted picture gives the tinted blend.
+    // transparent surface over a tinted picture gives the tinted blend. Being linear, it is
+    // also the same taken before the fog's mix, on both of its ends: where the colour is
+    // final at the vertex, the vertex's colour and the fog colour arrive tinted.
+#if TINT_AT_VERTEX
+    oColor = vec4(rgb, alpha);
+#else
     oColor = vec4(rgb * uTint.a + uTint.rgb, alpha);
+#endif
 }
 )";
 
@@ -205,6 +217,13 @@ std::uint32_t KeyOf(const Surface& surface, FogMode fog) {
     return key;
 }
 
+// A colour lit per vertex and untextured is final at the vertex but for the fog and the
+// screen's tint, so the tint is taken there, once per vertex in place of once per pixel: the
+// most common surfaces of the tunnel cover most of the screen with this program.
+bool TintAtVertex(std::uint32_t key) {
+    return (key & kVertexLight) != 0 && (key & kTextured) == 0;
+}
+
 std::string Switches(std::uint32_t key) {
     const auto fog = key >> kFogShift;
     const bool lit = (key & kLit) != 0;
@@ -214,9 +233,10 @@ std::string Switches(std::uint32_t key) {
         return std::string("#define ") + name + (on ? " 1\n" : " 0\n");
     };
     return line("LIT", lit) + line("VERTEX_LIGHT", vertexLight) +
-           line("SMOOTH_LIGHT", lit && !vertexLight) + line("RIM", rim) +
-           line("TEXTURED", (key & kTextured) != 0) + line("TWO_SIDED", (key & kTwoSided) != 0) +
-           line("VIEW", fog != 0 || rim) + "#define FOG " + std::to_string(fog) + "\n";
+           line("TINT_AT_VERTEX", TintAtVertex(key)) + line("SMOOTH_LIGHT", lit && !vertexLight) +
+           line("RIM", rim) + line("TEXTURED", (key & kTextured) != 0) +
+           line("TWO_SIDED", (key & kTwoSided) != 0) + line("VIEW", fog != 0 || rim) +
+           "#define FOG " + std::to_string(fog) + "\n";
 }
 
 std::string Describe(std::uint32_t key) {
@@ -297,6 +317,7 @@ private:
         GLint fogColor = -1;
         GLint fog = -1;
         GLint tint = -1;
+        bool tintAtVertex = false;
         std::uint64_t viewSerial = 0;
         const Material* material = nullptr;
     };
@@ -323,6 +344,7 @@ private:
         p.fogColor = at("uFogColor");
         p.fog = at("uFog");
         p.tint = at("uTint");
+        p.tintAtVertex = TintAtVertex(key);
         glUseProgram(p.id);
         glUniform1i(at("uTexture"), 0);
         current_ = p.id;
@@ -336,7 +358,9 @@ private:
         const glm::vec3 toLight = -view_.lightDirection;
         glUniform3fv(p.toLight, 1, glm::value_ptr(toLight));
         const Fog& fog = view_.fog;
-        glUniform3fv(p.fogColor, 1, glm::value_ptr(fog.color));
+        const glm::vec3 fogColor =
+            p.tintAtVertex ? fog.color * view_.tint.w + glm::vec3(view_.tint) : fog.color;
+        glUniform3fv(p.fogColor, 1, glm::value_ptr(fogColor));
         glUniform4fv(p.tint, 1, glm::value_ptr(view_.tint));
         switch (fog.mode) {
         case FogMode::Off:

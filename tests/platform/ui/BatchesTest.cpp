@@ -81,6 +81,33 @@ TEST(UiBatches, ButtonsAndTheirLabelsAreTwoDrawsWhateverTheirNumberOrThreeWithFl
               (Quads{{0, 3, 6, 9}, {0, 3, 6, 9}, {1, 2, 4, 5, 7, 8, 10, 11}}));
 }
 
+// A focus ring's inside draws nothing, so only its rim is shaded, even with flat insides off
+// (and no flat program is asked for).
+TEST(UiBatches, AnOutlineWithNothingInsideIsOnlyItsRimWithOrWithoutFlatInsides) {
+    UiDrawList list;
+    UiQuad ring = Box({100, 100, 471, 197});
+    ring.shape = ImageShape::Rounded;
+    ring.cornerRadius = 18.0f;
+    ring.outlineWidth = 3.0f;
+    ring.outlineColor = {1, 1, 1, 1};
+    ring.color = {0, 0, 0, 0};
+    list.quads.push_back(ring);
+    for (const bool flat : {false, true}) {
+        UiBatches batches;
+        batches.SetFlatInsides(flat);
+        batches.Build(list);
+        EXPECT_EQ(Programs(batches), (std::vector<UiProgram>{UiProgram::Box})) << flat;
+        float shaded = 0.0f;
+        for (const UiPiece& piece : batches.Pieces()) {
+            const glm::vec4 c = piece.clip;
+            shaded += (c.z - c.x) * (c.w - c.y);
+            EXPECT_FALSE(c.x <= 285 && 285 < c.z && c.y <= 148 && 148 < c.w)
+                << "a piece reaches the middle: " << c.x << " " << c.y << " " << c.z << " " << c.w;
+        }
+        EXPECT_LT(shaded, 371.0f * 97.0f / 3.0f) << "the rim, not the whole box";
+    }
+}
+
 TEST(UiBatches, AQuadOverAnotherKeepsItsPlace) {
     UiDrawList list;
     list.quads.push_back(Box({0, 0, 100, 100}));     // a panel

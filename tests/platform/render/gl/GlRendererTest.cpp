@@ -439,6 +439,57 @@ TEST_F(GlRendererTest, CamerasDrawByDepthInTheirViewportsAndLayers) {
     ExpectColor(overlay, kWidth / 4 * 3, kHeight / 2, {1, 1, 1});
 }
 
+// A depth-only camera that shows nothing leaves its clear owed; a later camera that draws
+// without clearing must still find the depth cleared: the far red box shows over the near
+// white one. Between them, cameras that show nothing over only a part of the screen: their
+// clears do not cover the owed one.
+struct OwedClearCase {
+    const char* name;
+    std::vector<std::pair<ClearMode, glm::vec4>> between; // clear and viewport, drawing nothing
+};
+
+void PrintTo(const OwedClearCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GlOwedClearTest : public GlRendererTest, public testing::WithParamInterface<OwedClearCase> {};
+
+TEST_P(GlOwedClearTest, ALaterCameraThatDoesNotClearFindsTheDepthCleared) {
+    const Material white{{1.0f, 1.0f, 1.0f, 1.0f}, 0.0f, false};
+    const Material red{{1.0f, 0.0f, 0.0f, 1.0f}, 0.0f, false};
+    std::vector<CameraView> cameras(2);
+    cameras[0].params.layerMask = 1u << 0;
+    cameras[1].params.clearMode = ClearMode::DepthOnly;
+    cameras[1].params.layerMask = 1u << 6; // nothing there
+    for (const auto& [clear, viewport] : GetParam().between) {
+        CameraView& c = cameras.emplace_back();
+        c.params.clearMode = clear;
+        c.params.viewport = viewport;
+        c.params.layerMask = 1u << 6;
+    }
+    CameraView& last = cameras.emplace_back();
+    last.params.clearMode = ClearMode::Nothing;
+    last.params.layerMask = 1u << 5;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        cameras[i].params.depth = static_cast<int>(i);
+    }
+    items_ = {{box_, &white, BoxFacing(0, 0, 3, 1.0f), 0},
+              {box_, &red, BoxFacing(0, 0, 6, 2.0f), 5}};
+    for (int frame = 0; frame < 2; ++frame) { // the second on a depth buffer left as it was
+        const Image image = Draw(cameras);
+        ExpectColor(image, kWidth / 2, kHeight / 2, {1, 0, 0}, 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Between, GlOwedClearTest,
+    testing::Values(OwedClearCase{"Nothing", {}},
+                    OwedClearCase{"ADepthClearOfTheLeftQuarter",
+                                  {{ClearMode::DepthOnly, {0.0f, 0.0f, 0.25f, 1.0f}}}},
+                    OwedClearCase{"AColourClearOfTheLeftQuarter",
+                                  {{ClearMode::Color, {0.0f, 0.0f, 0.25f, 1.0f}}}}),
+    [](const testing::TestParamInfo<OwedClearCase>& p) { return std::string(p.param.name); });
+
 TEST_F(GlRendererTest, TexturesKeepTheirTopRowAtTheTop) {
     Image checker;
     checker.width = 2;
