@@ -19,7 +19,7 @@ deps_done=$(date +%s)
 export NODE_PATH=/usr/share/nodejs
 export EM_NODE_JS_FLAGS="--no-experimental-fetch"
 mkdir -p build
-if ! cmake --preset web >build/web-configure.log 2>&1; then
+if ! step "web configure" cmake --preset web >build/web-configure.log 2>&1; then
     cat build/web-configure.log
     exit 1
 fi
