@@ -26,8 +26,7 @@ std::string Shown(const std::string& path) {
     std::string shown = path;
     if (h.size() > 1 && path.size() > h.size() && path.compare(0, h.size(), h) == 0 &&
         path[h.size()] == '/') {
-        shown = "~";
-        shown.append(path, h.size());
+        shown = "~" + path.substr(h.size());
     }
     if (shown.size() <= kShownFolderBytes) {
         return shown;
@@ -36,7 +35,7 @@ std::string Shown(const std::string& path) {
     while (from < shown.size() && (static_cast<unsigned char>(shown[from]) & 0xC0) == 0x80) {
         ++from; // not inside a character
     }
-    return std::string("...").append(shown, from);
+    return "..." + shown.substr(from);
 }
 
 // The first of "name.png", "name-2.png" ... that is not taken; empty when all are.

@@ -290,10 +290,7 @@ template <class T> struct FieldTraits<std::vector<T>> {
         std::string item;
         for (size_t i = 0; i < v.size(); ++i) {
             FieldTraits<T>::Format(v[i], item);
-            if (i != 0) {
-                out += ", ";
-            }
-            out += item;
+            out += (i == 0 ? "" : ", ") + item;
         }
         out += "]";
     }
