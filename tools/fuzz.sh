@@ -18,10 +18,12 @@ if [ ${#targets[@]} -eq 0 ]; then
     done
 fi
 
+source tools/steps.sh
 bash tools/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+step "fuzz configure" cmake --preset fuzz >/dev/null
+step "fuzz build" cmake --build --preset fuzz -j "$jobs"
+fuzz_begin=$(date +%s)
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
@@ -71,4 +73,5 @@ for i in "${!targets[@]}"; do
         od -An -tx1 -v "$found" | head -n 200
     done
 done
+echo "step fuzz runs: $(($(date +%s) - fuzz_begin)) s" >&2
 exit "$failed"

@@ -6,7 +6,7 @@
 set -euo pipefail
 
 packages=(
-    cmake g++ make pkg-config
+    cmake g++ make pkg-config lld
     libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libepoxy-dev
     libbullet-dev libfreetype-dev fonts-dejavu-core libglm-dev nlohmann-json3-dev
     libsqlite3-dev libcurl4-openssl-dev

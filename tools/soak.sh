@@ -16,12 +16,13 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 runs=${1:-$runs}
 
+source tools/steps.sh
 bash tools/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset" -j "$jobs" --target soak
+step "$preset configure" cmake --preset "$preset" >/dev/null
+step "$preset soak build" cmake --build --preset "$preset" -j "$jobs" --target soak
 
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-"build/$preset/tests/soak/soak" --runs "$runs" --seed 17
+step "$preset soak, $runs runs" "build/$preset/tests/soak/soak" --runs "$runs" --seed 17
