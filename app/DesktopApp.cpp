@@ -1,4 +1,5 @@
 #include "app/DesktopApp.h"
+#include "app/GlDriverAhead.h"
 #include "platform/settings/SettingsLock.h"
 
 #include "app/Runtime.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <locale.h>
 #include <optional>
@@ -357,9 +359,15 @@ public:
             if (openPads_ && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
                 platform::Log::Warning(std::string("input: no gamepads (") + SDL_GetError() + ")");
             }
+            if (afterFirstFrame_) {
+                afterFirstFrame_();
+            }
         }
         return true;
     }
+
+    // Work that can wait until the first frame is on screen, done once it is.
+    void AfterFirstFrame(std::function<void()> work) { afterFirstFrame_ = std::move(work); }
 
 private:
     // The time since the previous presented frame and where the ship was drawn in this one.
@@ -382,6 +390,7 @@ private:
     bool shownOnce_ = false;
     std::ofstream frameLog_;
     std::optional<std::chrono::steady_clock::time_point> lastPresent_;
+    std::function<void()> afterFirstFrame_;
 };
 
 // Hands every event to the input layer and handles the window's own; false once the game
@@ -532,6 +541,11 @@ int RunDesktop(const RuntimeOptions& options) {
         }
         times.Mark("SDL");
         StartupWork work(runtime);
+        // After the preparation's thread, so that a process allowed a single thread more
+        // gives it to the preparation, which would otherwise run before the window.
+        GlDriverAhead driverAhead;
+        const char* videoDriver = SDL_GetCurrentVideoDriver();
+        driverAhead.Start(videoDriver != nullptr ? videoDriver : "");
         // The work is waited for before SDL goes: nothing it does needs SDL, but nothing
         // of it outlives the call either.
         auto fail = [&](const std::string& message) {
@@ -545,6 +559,7 @@ int RunDesktop(const RuntimeOptions& options) {
             return fail(error);
         }
         EnableVsync(options.vsync);
+        driverAhead.Finish();
         times.Mark("window and context");
         auto renderer = platform::GlRenderer::Create();
         if (renderer == nullptr) {
@@ -586,15 +601,25 @@ int RunDesktop(const RuntimeOptions& options) {
             return fail(error);
         }
         // Named once the log file is open, so a run's log says what it drew on.
-        platform::Log::Info("display: context " + platform::gl::DescribeCurrentContext());
+        const std::string context = platform::gl::DescribeCurrentContext();
+        platform::Log::Info("display: context " + context);
         times.Mark("game");
         // Without a thread of its own it ran before the window opened, and its time is part of
         // that step's.
         times.Note(work.RanFirst() ? "preparation before the window, within window and context"
                                    : "preparation beside the window",
                    work.Milliseconds());
+        if (driverAhead.Milliseconds() > 0.0) {
+            times.Note("GL driver loaded ahead", driverAhead.Milliseconds());
+        }
         Presenter presenter(window.window, runtime, times, mixer, !scripted && !options.phone,
                             options.frameLog);
+        presenter.AfterFirstFrame([&driverAhead, context] {
+            const std::string unused = driverAhead.CheckDriverUsed(context);
+            if (!unused.empty()) {
+                platform::Log::Warning(unused);
+            }
+        });
         if (scripted) {
             // --realtime keeps the frame cap between the script's frames, as the game does.
             FrameClock clock(options.maxFps);

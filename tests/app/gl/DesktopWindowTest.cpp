@@ -156,6 +156,34 @@ TEST(DesktopWindow, StartsSdlAloneAndWithoutTheComposeTable) {
     }
 }
 
+// The GL driver loads beside the window's opening, and it is the very driver the window then
+// uses (the game checks once the first frame is on screen and says so when it is not). A GL
+// library the player named is left to the window to load.
+TEST(DesktopWindow, LoadsTheWindowsGlDriverBesideItsOpening) {
+    if (std::getenv("DISPLAY") == nullptr) {
+        FAIL() << "no display"
+               << "; tools/test.sh runs these under a virtual display";
+    }
+    struct Case {
+        const char* environment;
+        bool ahead;
+    };
+    const Case cases[] = {
+        {"", true},
+        {"SDL_VIDEO_GL_DRIVER=libGL.so.1 ", false},
+    };
+    for (const Case& c : cases) {
+        const WindowRun run("driver-ahead");
+        const int status = run.Run("--size 320x180 --frames 6", c.environment);
+        ASSERT_TRUE(WIFEXITED(status)) << c.environment;
+        ASSERT_EQ(WEXITSTATUS(status), 0) << c.environment;
+        const std::string text = run.Log();
+        EXPECT_NE(text.find("start-up: first frame presented at "), std::string::npos) << text;
+        EXPECT_EQ(text.find(", GL driver loaded ahead ") != std::string::npos, c.ahead) << text;
+        EXPECT_EQ(text.find("loaded ahead of the window"), std::string::npos) << text;
+    }
+}
+
 // --gles opens the phone's context, OpenGL ES 3.0 or newer, draws the same scene on it and
 // says in the log which context it got.
 TEST(DesktopWindow, GlesOpensAnEsContextAndNamesItInTheLog) {
