@@ -9,7 +9,7 @@
 #include <sstream>
 #include <system_error>
 
-#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#if defined(__linux__)
 #include <climits>
 #include <dlfcn.h>
 #include <sys/stat.h>
