@@ -49,7 +49,9 @@ bool IsSet(const EnvironmentLookup& environment, const char* name) {
 
 std::vector<GlLibraryLoad> GlLibrariesAhead(std::string_view videoDriver,
                                             const EnvironmentLookup& environment) {
-    if (videoDriver != "x11" || IsSet(environment, "SDL_VIDEO_GL_DRIVER")) {
+    const char* forceEgl = environment("SDL_VIDEO_X11_FORCE_EGL");
+    const bool egl = forceEgl != nullptr && forceEgl[0] != '\0' && std::strcmp(forceEgl, "0") != 0;
+    if (videoDriver != "x11" || egl || IsSet(environment, "SDL_VIDEO_GL_DRIVER")) {
         return {};
     }
     const char* vendor = environment("__GLX_VENDOR_LIBRARY_NAME");

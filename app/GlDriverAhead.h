@@ -32,8 +32,9 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 
 // The GL library and the GLX vendor library an X11 window's context loads, in the order it
 // loads them; empty when the window loads another way: a video driver other than "x11"
-// (Wayland and KMS go through EGL), a GL library the player named (SDL_VIDEO_GL_DRIVER), or a
-// GLX vendor other than Mesa chosen (__GLX_VENDOR_LIBRARY_NAME).
+// (Wayland and KMS go through EGL), an X11 window made to go through EGL
+// (SDL_VIDEO_X11_FORCE_EGL), a GL library the player named (SDL_VIDEO_GL_DRIVER), or a GLX
+// vendor other than Mesa chosen (__GLX_VENDOR_LIBRARY_NAME).
 std::vector<GlLibraryLoad> GlLibrariesAhead(std::string_view videoDriver,
                                             const EnvironmentLookup& environment);
 

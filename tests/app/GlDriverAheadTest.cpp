@@ -34,10 +34,12 @@ TEST(GlDriverAhead, LoadsOnlyWhatAnX11WindowsLoadersWouldLoad) {
         {"x11", {}, true},
         {"x11", {{"__GLX_VENDOR_LIBRARY_NAME", "mesa"}}, true},
         {"x11", {{"SDL_VIDEO_GL_DRIVER", ""}}, true},
+        {"x11", {{"SDL_VIDEO_X11_FORCE_EGL", "0"}}, true},
         // Wayland and KMS windows go through EGL; an unknown driver loads nothing either.
         {"wayland", {}, false},
         {"KMSDRM", {}, false},
         {"", {}, false},
+        {"x11", {{"SDL_VIDEO_X11_FORCE_EGL", "1"}}, false},
         // The player named another GL library, or another GLX vendor.
         {"x11", {{"SDL_VIDEO_GL_DRIVER", "/opt/gl/libGL.so.1"}}, false},
         {"x11", {{"__GLX_VENDOR_LIBRARY_NAME", "nvidia"}}, false},
