@@ -56,14 +56,13 @@ TEST(GlDriverAhead, LooksForTheDriverWhereMesasLoaderLooks) {
         std::vector<std::string> folders;
     };
     const Case cases[] = {
-        {{}, {"/usr/lib/x86_64-linux-gnu/dri"}},
+        {{}, {"/opt/gl/lib/dri"}},
         {{{"LIBGL_DRIVERS_PATH", "/opt/mesa/dri"}}, {"/opt/mesa/dri"}},
         {{{"LIBGL_DRIVERS_PATH", "/a::/b:"}}, {"/a", "/b"}},
-        {{{"LIBGL_DRIVERS_PATH", ""}}, {"/usr/lib/x86_64-linux-gnu/dri"}},
+        {{{"LIBGL_DRIVERS_PATH", ""}}, {"/opt/gl/lib/dri"}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DriverFolders(Environment(c.environment), "/usr/lib/x86_64-linux-gnu"),
-                  c.folders);
+        EXPECT_EQ(DriverFolders(Environment(c.environment), "/opt/gl/lib"), c.folders);
     }
     EXPECT_TRUE(DriverFolders(Environment({}), "").empty());
 }
