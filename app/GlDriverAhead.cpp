@@ -48,7 +48,8 @@ bool IsSet(const EnvironmentLookup& environment, const char* name) {
 } // namespace
 
 std::vector<GlLibraryLoad> GlLibrariesAhead(std::string_view videoDriver,
-                                            const EnvironmentLookup& environment) {
+                                            const EnvironmentLookup& environment,
+                                            bool otherVendorDriver) {
     const char* forceEgl = environment("SDL_VIDEO_X11_FORCE_EGL");
     const bool egl = forceEgl != nullptr && forceEgl[0] != '\0' && std::strcmp(forceEgl, "0") != 0;
     if (videoDriver != "x11" || egl || IsSet(environment, "SDL_VIDEO_GL_DRIVER")) {
@@ -56,6 +57,9 @@ std::vector<GlLibraryLoad> GlLibrariesAhead(std::string_view videoDriver,
     }
     const char* vendor = environment("__GLX_VENDOR_LIBRARY_NAME");
     if (vendor != nullptr && vendor[0] != '\0' && std::strcmp(vendor, "mesa") != 0) {
+        return {};
+    }
+    if (otherVendorDriver && vendor == nullptr) {
         return {};
     }
     return {{kGlLibrary, kSdlFlags}, {kMesaGlx, kVendorFlags}};
@@ -113,10 +117,20 @@ std::vector<std::string> DriversOtherThan(std::string_view maps, const std::stri
     return others;
 }
 
+bool OtherGlVendorDriverLoaded() {
+#if SKYREACH_GL_DRIVER_AHEAD
+    struct stat info {};
+    return stat("/proc/driver/nvidia/version", &info) == 0;
+#else
+    return false;
+#endif
+}
+
 void GlDriverAhead::Start(std::string_view videoDriver) {
 #if SKYREACH_GL_DRIVER_AHEAD
-    std::vector<GlLibraryLoad> libraries =
-        GlLibrariesAhead(videoDriver, [](const char* name) { return std::getenv(name); });
+    std::vector<GlLibraryLoad> libraries = GlLibrariesAhead(
+        videoDriver, [](const char* name) { return std::getenv(name); },
+        OtherGlVendorDriverLoaded());
     if (libraries.empty() || thread_.joinable()) {
         return;
     }

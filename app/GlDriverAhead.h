@@ -34,9 +34,14 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 // loads them; empty when the window loads another way: a video driver other than "x11"
 // (Wayland and KMS go through EGL), an X11 window made to go through EGL
 // (SDL_VIDEO_X11_FORCE_EGL), a GL library the player named (SDL_VIDEO_GL_DRIVER), or a GLX
-// vendor other than Mesa chosen (__GLX_VENDOR_LIBRARY_NAME).
+// vendor other than Mesa chosen (__GLX_VENDOR_LIBRARY_NAME) or likely (`otherVendorDriver`:
+// a kernel driver whose X server hands GLX to its own vendor library is loaded).
 std::vector<GlLibraryLoad> GlLibrariesAhead(std::string_view videoDriver,
-                                            const EnvironmentLookup& environment);
+                                            const EnvironmentLookup& environment,
+                                            bool otherVendorDriver = false);
+
+// Whether a kernel driver is loaded whose GL does not go through Mesa (NVIDIA's own).
+bool OtherGlVendorDriverLoaded();
 
 // The folders Mesa's loader looks in for its DRI driver, in order: LIBGL_DRIVERS_PATH's
 // entries when it is set, else dri/ beside Mesa's GLX library (`glxFolder`).

@@ -29,6 +29,7 @@ TEST(GlDriverAhead, LoadsOnlyWhatAnX11WindowsLoadersWouldLoad) {
         const char* videoDriver;
         std::map<std::string, std::string> environment;
         bool loads;
+        bool otherVendorDriver = false;
     };
     const Case cases[] = {
         {"x11", {}, true},
@@ -43,9 +44,14 @@ TEST(GlDriverAhead, LoadsOnlyWhatAnX11WindowsLoadersWouldLoad) {
         // The player named another GL library, or another GLX vendor.
         {"x11", {{"SDL_VIDEO_GL_DRIVER", "/opt/gl/libGL.so.1"}}, false},
         {"x11", {{"__GLX_VENDOR_LIBRARY_NAME", "nvidia"}}, false},
+        // Another vendor's kernel driver is loaded: its X server names that vendor for GLX,
+        // unless the player chose Mesa's.
+        {"x11", {}, false, true},
+        {"x11", {{"__GLX_VENDOR_LIBRARY_NAME", "mesa"}}, true, true},
     };
     for (const Case& c : cases) {
-        const auto loads = GlLibrariesAhead(c.videoDriver, Environment(c.environment));
+        const auto loads =
+            GlLibrariesAhead(c.videoDriver, Environment(c.environment), c.otherVendorDriver);
         EXPECT_EQ(loads, c.loads ? mesa : std::vector<GlLibraryLoad>{}) << c.videoDriver;
     }
 }
