@@ -14,6 +14,7 @@ packages=(
     xvfb libgl1-mesa-dri xauth vorbis-tools
     libx11-dev libxext-dev xdotool
     clang-14 libclang-rt-14-dev
+    valgrind
 )
 
 missing=()

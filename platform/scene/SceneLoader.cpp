@@ -7,14 +7,127 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <sstream>
+#include <vector>
+
+#if defined(__linux__) || defined(__APPLE__)
+#include <sys/mman.h>
+#endif
 
 namespace platform {
 namespace {
 
-using Json = nlohmann::json;
+// The values of a parsed file (about a megabyte for the Game scene, in tens of thousands of
+// small pieces) live in blocks of their own, taken from the system and given back whole when
+// the file has been built. From the general heap they left about a megabyte of free holes
+// there, resident at the first menu frame, between the objects built after them; and taking
+// them apart one by one cost about a millisecond.
+class DocumentArena {
+public:
+    DocumentArena() = default;
+    DocumentArena(const DocumentArena&) = delete;
+    DocumentArena& operator=(const DocumentArena&) = delete;
+    ~DocumentArena() {
+        for (const Block& b : blocks_) {
+            Release(b);
+        }
+    }
+
+    void* Allocate(std::size_t n, std::size_t align) {
+        std::size_t at = (used_ + align - 1) & ~(align - 1);
+        if (blocks_.empty() || at + n > blocks_.back().size) {
+            // Only the pages written to become resident, so a block may be generous.
+            const std::size_t size = std::max(kBlock, (n + align + kPage - 1) & ~(kPage - 1));
+            blocks_.push_back({Reserve(size), size});
+            at = 0;
+        }
+        used_ = at + n;
+        return blocks_.back().base + at;
+    }
+    bool Holds(const void* p) const {
+        const auto* c = static_cast<const char*>(p);
+        return std::any_of(blocks_.begin(), blocks_.end(),
+                           [c](const Block& b) { return c >= b.base && c < b.base + b.size; });
+    }
+
+private:
+    struct Block {
+        char* base;
+        std::size_t size;
+    };
+    static constexpr std::size_t kPage = 4096;
+    static constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+#if defined(__linux__) || defined(__APPLE__)
+    // Straight from the system: a block of malloc's would raise its threshold for mapping
+    // large blocks once freed, and later ones would come from the heap after all.
+    static char* Reserve(std::size_t size) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED) {
+            throw std::bad_alloc();
+        }
+        return static_cast<char*>(p);
+    }
+    static void Release(const Block& b) {
+        munmap(b.base, b.size);
+    }
+#else
+    static char* Reserve(std::size_t size) {
+        return static_cast<char*>(::operator new (size, std::align_val_t{kPage}));
+    }
+    static void Release(const Block& b) {
+        ::operator delete (b.base, std::align_val_t{kPage});
+    }
+#endif
+
+    std::vector<Block> blocks_;
+    std::size_t used_ = 0;
+};
+
+// The arena the JSON values made or taken apart on this thread belong to, while one is set.
+thread_local DocumentArena* tArena = nullptr;
+
+// Sets the arena of one document for a scope: every use of a document's values (parsing,
+// reading, letting go) is inside one, so that what the library allocates meanwhile goes to the
+// document's arena and its frees of the arena's memory are left to the arena.
+class ArenaScope {
+public:
+    explicit ArenaScope(DocumentArena& arena) : previous_(tArena) { tArena = &arena; }
+    ~ArenaScope() { tArena = previous_; }
+    ArenaScope(const ArenaScope&) = delete;
+    ArenaScope& operator=(const ArenaScope&) = delete;
+
+private:
+    DocumentArena* previous_;
+};
+
+template <typename T> struct DocumentAllocator {
+    using value_type = T;
+    DocumentAllocator() = default;
+    template <typename U> DocumentAllocator(const DocumentAllocator<U>&) {}
+    T* allocate(std::size_t n) {
+        if (tArena == nullptr) {
+            return std::allocator<T>{}.allocate(n);
+        }
+        return static_cast<T*>(tArena->Allocate(n * sizeof(T), alignof(T)));
+    }
+    void deallocate(T* p, std::size_t n) {
+        if (tArena == nullptr || !tArena->Holds(p)) {
+            std::allocator<T>{}.deallocate(p, n);
+        }
+    }
+    template <typename U> bool operator==(const DocumentAllocator<U>&) const { return true; }
+    template <typename U> bool operator!=(const DocumentAllocator<U>&) const { return false; }
+};
+
+using Json =
+    nlohmann::basic_json<std::map, std::vector,
+                         std::basic_string<char, std::char_traits<char>, DocumentAllocator<char>>,
+                         bool, std::int64_t, std::uint64_t, double, DocumentAllocator>;
 
 // Far beyond any real content; a deeper file is refused before the recursive build could
 // exhaust the stack.
@@ -61,7 +174,7 @@ private:
 
 // A plain file in one read of its size; anything else (or a file that changed size
 // meanwhile) streamed as it comes.
-bool ReadFile(const std::string& path, std::string& out) {
+template <typename Text> bool ReadFile(const std::string& path, Text& out) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         return false;
@@ -81,7 +194,8 @@ bool ReadFile(const std::string& path, std::string& out) {
     }
     std::ostringstream ss;
     ss << in.rdbuf();
-    out = ss.str();
+    const std::string all = ss.str();
+    out.assign(all.begin(), all.end());
     return true;
 }
 
@@ -349,7 +463,7 @@ bool FileBuilder::SetFields(std::string& error) {
                 continue;
             }
             for (auto it = cj["fields"].begin(); it != cj["fields"].end(); ++it) {
-                const std::string where = c.Type().name + "." + it.key();
+                const std::string where = c.Type().name + "." + std::string(it.key());
                 const FieldDesc* field = c.Type().FindField(it.key());
                 if (field == nullptr) {
                     error = Fail(node.path, where + ": unknown field");
@@ -419,15 +533,40 @@ std::string JsonError(const std::string& label, const Json::exception& e) {
     return label + ": " + message;
 }
 
-bool ParseJson(std::string_view text, const std::string& label, Json& out, std::string& error) {
-    try {
-        out = Json::parse(text.begin(), text.end());
-    } catch (const Json::exception& e) {
-        error = JsonError(label, e);
-        return false;
+// A file's parsed values, all in its arena, which takes them with it: they are never taken
+// apart one by one.
+struct ParsedFile {
+    ParsedFile() : json() {}
+    ~ParsedFile() {}
+    ParsedFile(const ParsedFile&) = delete;
+    ParsedFile& operator=(const ParsedFile&) = delete;
+
+    bool Parse(std::string_view text, const std::string& label, std::string& error) {
+        ArenaScope scope(arena);
+        try {
+            json = Json::parse(text.begin(), text.end());
+        } catch (const Json::exception& e) {
+            error = JsonError(label, e);
+            return false;
+        }
+        return true;
     }
-    return true;
-}
+
+    // The file's text goes in the arena too: it is needed only while it is parsed. False
+    // with `readable` false when the file cannot be read (no error is set then).
+    bool ReadAndParse(const std::string& path, const std::string& label, bool& readable,
+                      std::string& error) {
+        ArenaScope scope(arena);
+        Json::string_t text;
+        readable = ReadFile(path, text);
+        return readable && Parse(text, label, error);
+    }
+
+    DocumentArena arena;
+    union {
+        Json json;
+    };
+};
 
 // Runs one step of building a file; a JSON library exception fails it with the file's line.
 template <typename Step> bool Guarded(const FileBuilder& builder, std::string& error, Step step) {
@@ -442,17 +581,11 @@ template <typename Step> bool Guarded(const FileBuilder& builder, std::string& e
 } // namespace
 
 // A scene file parsed ahead of its load.
-struct SceneLoader::Document {
-    Json json;
-};
+struct SceneLoader::Document : ParsedFile {};
 
 SceneLoader::SceneLoader(std::string assetsDir) : assetsDir_(std::move(assetsDir)) {}
 
-SceneLoader::~SceneLoader() {
-    if (releaser_.joinable()) {
-        releaser_.join();
-    }
-}
+SceneLoader::~SceneLoader() = default;
 
 const Template* SceneLoader::FindTemplate(std::string_view name) const {
     auto it = templates_.find(name);
@@ -485,7 +618,7 @@ bool SceneLoader::LoadTemplateFiles(const std::vector<std::pair<std::string, std
                                     std::string& error) {
     struct Pending {
         std::unique_ptr<Template> tmpl;
-        Json json;
+        std::unique_ptr<ParsedFile> parsed;
         std::unique_ptr<FileBuilder> builder;
     };
     std::vector<Pending> pending;
@@ -493,22 +626,26 @@ bool SceneLoader::LoadTemplateFiles(const std::vector<std::pair<std::string, std
         Pending p;
         p.tmpl = std::make_unique<Template>();
         p.tmpl->name = name;
-        std::string text;
+        p.parsed = std::make_unique<ParsedFile>();
+        ArenaScope scope(p.parsed->arena);
+        Json::string_t read;
+        std::string_view text;
         if (!source.empty() && source[0] == '=') {
             p.tmpl->file = "templates/" + name + ".json";
-            text = source.substr(1);
+            text = std::string_view(source).substr(1);
         } else {
             p.tmpl->file = FileLabel(assetsDir_, source);
-            if (!ReadFile(source, text)) {
+            if (!ReadFile(source, read)) {
                 error = p.tmpl->file + ": cannot be read";
                 return false;
             }
+            text = read;
         }
         if (templates_.count(name) != 0) {
             error = p.tmpl->file + ": a template named \"" + name + "\" is already loaded";
             return false;
         }
-        if (!ParseJson(text, p.tmpl->file, p.json, error)) {
+        if (!p.parsed->Parse(text, p.tmpl->file, error)) {
             return false;
         }
         pending.push_back(std::move(p));
@@ -525,7 +662,7 @@ bool SceneLoader::LoadTemplateFiles(const std::vector<std::pair<std::string, std
     for (Pending& p : pending) {
         p.builder = std::make_unique<FileBuilder>(p.tmpl->file, nullptr, p.tmpl.get(), *this);
         if (!Guarded(*p.builder, error,
-                     [&] { return p.builder->BuildObject(p.json, nullptr, "", error); })) {
+                     [&] { return p.builder->BuildObject(p.parsed->json, nullptr, "", error); })) {
             rollback();
             return false;
         }
@@ -547,11 +684,10 @@ std::string SceneLoader::ScenePath(std::string_view name) const {
 
 void SceneLoader::Prefetch(std::string_view name) {
     const std::string path = ScenePath(name);
-    std::string text;
     std::string error;
+    bool readable = false;
     auto document = std::make_unique<Document>();
-    if (ReadFile(path, text) &&
-        ParseJson(text, FileLabel(assetsDir_, path), document->json, error)) {
+    if (document->ReadAndParse(path, FileLabel(assetsDir_, path), readable, error)) {
         prefetched_[std::string(name)] = std::move(document);
     }
 }
@@ -562,26 +698,23 @@ bool SceneLoader::BuildScene(World& world, std::string_view name, std::string& e
     if (auto it = prefetched_.find(name); it != prefetched_.end()) {
         std::unique_ptr<Document> document = std::move(it->second);
         prefetched_.erase(it);
-        const bool ok = BuildDocument(world, *document, label, error);
-        if (releaser_.joinable()) {
-            releaser_.join();
-        }
-        // The document is the thread's alone; it shares nothing with the world built from it.
-        releaser_ = BesideThread([spent = std::move(document)]() mutable { spent.reset(); });
-        return ok;
+        return BuildDocument(world, *document, label, error);
     }
-    std::string text;
-    if (!ReadFile(path, text)) {
-        error = label + ": no such scene";
+    Document document;
+    bool readable = false;
+    if (!document.ReadAndParse(path, label, readable, error)) {
+        if (!readable) {
+            error = label + ": no such scene";
+        }
         return false;
     }
-    return BuildSceneText(world, text, label, error);
+    return BuildDocument(world, document, label, error);
 }
 
 bool SceneLoader::BuildSceneText(World& world, std::string_view json, std::string_view label,
                                  std::string& error) {
     Document document;
-    if (!ParseJson(json, std::string(label), document.json, error)) {
+    if (!document.Parse(json, std::string(label), error)) {
         return false;
     }
     return BuildDocument(world, document, label, error);

@@ -24,7 +24,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include "platform/portable/Beside.h"
 
 namespace platform {
 
@@ -70,9 +69,6 @@ private:
     std::string assetsDir_;
     std::map<std::string, std::unique_ptr<Template>, std::less<>> templates_;
     std::map<std::string, std::unique_ptr<Document>, std::less<>> prefetched_;
-    // Lets go of a used prefetched document: taking a large one apart costs about a
-    // millisecond, which the frame after its load does not wait for.
-    BesideThread releaser_;
 };
 
 } // namespace platform

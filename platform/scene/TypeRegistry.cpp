@@ -39,6 +39,20 @@ const OpDesc* TypeInfo::FindOp(std::string_view opName) const {
     return nullptr;
 }
 
+void detail::AddField(TypeInfo& info, std::string_view name, const FieldOps* ops,
+                      std::function<void*(Component&)> address) {
+    info.fields.push_back({std::string(name), ops, std::move(address), {}});
+}
+
+void detail::AddStatic(TypeInfo& info, std::string_view name, const FieldOps* ops, void* address) {
+    info.statics.push_back({std::string(name), ops, address});
+}
+
+void detail::AddOp(TypeInfo& info, std::string_view name, bool takesInt,
+                   std::function<void(Component&, int)> call) {
+    info.ops.push_back({std::string(name), takesInt, std::move(call)});
+}
+
 void TypeInfo::AllFields(std::vector<const FieldDesc*>& out) const {
     if (base != nullptr) {
         base->AllFields(out);

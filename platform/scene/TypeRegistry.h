@@ -72,40 +72,47 @@ template <class T> const TypeInfo& TypeOf();
 // the reason.
 bool RootCarries(const TemplateRef& tmpl, const TypeInfo& type, std::string& why);
 
+namespace detail {
+// Out of line, so that a type's description (dozens of fields, all run at start-up) is a row
+// of short calls rather than a vector's growth written out again for every field.
+void AddField(TypeInfo& info, std::string_view name, const FieldOps* ops,
+              std::function<void*(Component&)> address);
+void AddStatic(TypeInfo& info, std::string_view name, const FieldOps* ops, void* address);
+void AddOp(TypeInfo& info, std::string_view name, bool takesInt,
+           std::function<void(Component&, int)> call);
+} // namespace detail
+
 template <class T> class TypeBuilder {
 public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
 
-    template <class F> TypeBuilder& Field(std::string name, F T::*member) {
-        info_.fields.push_back(
-            {std::move(name),
-             &FieldOpsFor<F>(),
-             [member](Component& c) { return static_cast<void*>(&(static_cast<T&>(c).*member)); },
-             {}});
+    template <class F> TypeBuilder& Field(std::string_view name, F T::*member) {
+        detail::AddField(info_, name, &FieldOpsFor<F>(), [member](Component& c) {
+            return static_cast<void*>(&(static_cast<T&>(c).*member));
+        });
         return *this;
     }
     // A template field whose template's root must carry a component of type C (e.g. the
     // pieces the session controller lays must be tunnel pieces): a scene file naming a
     // template without one fails to load. No template (null) is allowed.
-    template <class C> TypeBuilder& TemplateWith(std::string name, TemplateRef T::*member) {
-        Field(std::move(name), member);
+    template <class C> TypeBuilder& TemplateWith(std::string_view name, TemplateRef T::*member) {
+        Field(name, member);
         info_.fields.back().check = [](const void* field, std::string& why) {
             return RootCarries(*static_cast<const TemplateRef*>(field), TypeOf<C>(), why);
         };
         return *this;
     }
-    template <class F> TypeBuilder& Static(std::string name, F* address) {
-        info_.statics.push_back({std::move(name), &FieldOpsFor<F>(), address});
+    template <class F> TypeBuilder& Static(std::string_view name, F* address) {
+        detail::AddStatic(info_, name, &FieldOpsFor<F>(), address);
         return *this;
     }
-    TypeBuilder& Op(std::string name, void (T::*op)()) {
-        info_.ops.push_back(
-            {std::move(name), false, [op](Component& c, int) { (static_cast<T&>(c).*op)(); }});
+    TypeBuilder& Op(std::string_view name, void (T::*op)()) {
+        detail::AddOp(info_, name, false, [op](Component& c, int) { (static_cast<T&>(c).*op)(); });
         return *this;
     }
-    TypeBuilder& Op(std::string name, void (T::*op)(int)) {
-        info_.ops.push_back(
-            {std::move(name), true, [op](Component& c, int v) { (static_cast<T&>(c).*op)(v); }});
+    TypeBuilder& Op(std::string_view name, void (T::*op)(int)) {
+        detail::AddOp(info_, name, true,
+                      [op](Component& c, int v) { (static_cast<T&>(c).*op)(v); });
         return *this;
     }
 

@@ -1,3 +1,4 @@
+#include "common/AllocationCounter.h"
 #include "common/CaseName.h"
 #include "common/Probe.h"
 
@@ -346,6 +347,44 @@ INSTANTIATE_TEST_SUITE_P(
         PrefetchCase{"malformed", R"({"objects": [)", false},
         PrefetchCase{"missing", nullptr, false}));
 
+// A scene's text and parsed values stay off the general heap: there they left about a
+// megabyte of free holes, resident at the first menu frame, between the objects built after
+// them. Reading and parsing a file of more than a megabyte (more than one of the blocks its
+// values go in) takes a handful of blocks from operator new, not one per value; the scene
+// builds all the same.
+TEST(SceneDocument, ReadingAndParsingKeepOffTheHeap) {
+    testing_support::RegisterTestTypes();
+    const std::filesystem::path assets = std::filesystem::temp_directory_path() /
+                                         ("skyreach-document-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(assets / "scenes");
+    constexpr int kObjects = 2000;
+    {
+        const std::string tag(500, 't'); // past any short-string buffer
+        std::ofstream out(assets / "scenes" / "Big.json");
+        out << R"({"objects": [)";
+        for (int i = 0; i < kObjects; ++i) {
+            out << (i > 0 ? "," : "") << R"({"name": "Object)" << i << R"(", "tag": ")" << tag
+                << R"(", "position": [1, 2, 3], "components": [{"type": "Probe", "fields": )"
+                << R"({"label": "a label too long to be short", "number": )" << i << "}}]}";
+        }
+        out << "]}";
+    }
+    ASSERT_GT(std::filesystem::file_size(assets / "scenes" / "Big.json"), std::uintmax_t{1} << 20);
+
+    platform::SceneLoader loader(assets.string());
+    const testing_support::AllocationScope reading;
+    loader.Prefetch("Big");
+    EXPECT_LT(reading.Count(), 40);
+    ASSERT_TRUE(loader.Prefetched("Big"));
+
+    platform::World world;
+    std::string error;
+    EXPECT_TRUE(loader.BuildScene(world, "Big", error)) << error;
+    const std::string last = "Object" + std::to_string(kObjects - 1);
+    ASSERT_NE(world.Find(last), nullptr);
+    EXPECT_EQ(world.Find(last)->Tag(), std::string(500, 't'));
+    std::filesystem::remove_all(assets);
+}
 
 // A file's line names it by its path from the assets folder's parent, however the folder is
 // written: as it is, through a "." on the way, with a slash at its end (the folder's own
