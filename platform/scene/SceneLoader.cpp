@@ -91,9 +91,10 @@ private:
 // The arena the JSON values made or taken apart on this thread belong to, while one is set.
 thread_local DocumentArena* tArena = nullptr;
 
-// Sets the arena of one document for a scope: every use of a document's values (parsing,
-// reading, letting go) is inside one, so that what the library allocates meanwhile goes to the
-// document's arena and its frees of the arena's memory are left to the arena.
+// Sets the arena of one document for a scope: reading a file and parsing it are inside one, so
+// that what the library allocates meanwhile goes to the document's arena and its frees of the
+// arena's memory are left to the arena. Building from the values only reads them, through const
+// access, which neither allocates nor frees any of theirs; the arena lets go of them whole.
 class ArenaScope {
 public:
     explicit ArenaScope(DocumentArena& arena) : previous_(tArena) { tArena = &arena; }
