@@ -435,7 +435,10 @@ def main():
         for stretch, runs in (("menu", menu[n]), ("play", play[n])):
             if not runs:
                 continue
-            cells = [f"{median([r[2][k] for r in runs]):.2f} ms" for k in THREAD_KINDS]
+            # A stretch's ticks are read a moment apart per thread: a kind that spent
+            # nothing may come out a hair below zero.
+            cells = [f"{max(0.0, median([r[2][k] for r in runs])):.2f} ms"
+                     for k in THREAD_KINDS]
             print(f"| {n} | {stretch} | " + " | ".join(cells) + " |")
     if breakdown:
         print("\nstart-up breakdown of the game (medians):")
