@@ -35,6 +35,9 @@ window in the same run:
   keys of --peer-play NAME=KEYS (xdotool key names, "sleep:S" to wait, "move:X,Y" and
   "click:X,Y" for the pointer).
   A program with no way into play given has "-" there.
+- the same CPU per frame split by thread: the process's first thread (the game's update, its
+  draw calls and llvmpipe's vertex work run there), llvmpipe's rasteriser threads, SDL's sound
+  thread and the rest, so that a change is weighed where it can pay.
 
 --shots DIR saves a picture of the screen at the end of each program's CPU stretches, to check
 that the menu and the play were the ones meant. Peers keep their settings between runs in
@@ -88,20 +91,47 @@ def read_record(path):
             "frames": frames, "first_frame": first_frame, "size": (w, h), "calls": calls}
 
 
+def stat_cpu_s(path):
+    """(command name, user + system CPU seconds) from a /proc stat file, or None."""
+    try:
+        with open(path) as f:
+            text = f.read()
+    except OSError:
+        return None
+    name = text[text.find("(") + 1:text.rfind(")")]
+    fields = text.rsplit(")", 1)[1].split()
+    return name, (int(fields[11]) + int(fields[12])) / TICK, int(fields[1])
+
+
+# Which of a program's threads a CPU second went to: the thread that draws (the process's
+# first), llvmpipe's rasteriser threads, SDL's sound thread, or any other.
+THREAD_KINDS = ("main", "raster", "sound", "other")
+
+
+def thread_kind(pid, tid, name):
+    if tid == pid:
+        return "main"
+    if name.startswith("llvmpipe-"):
+        return "raster"
+    if name.startswith("SDLAudio"):
+        return "sound"
+    return "other"
+
+
 def tree_cpu_s(root):
-    """User + system CPU seconds of a process and all its living descendants."""
+    """User + system CPU seconds of a process and all its living descendants: the total, and
+    per thread kind of the root process (its living threads; what ended threads spent counts
+    as "other")."""
     parents = {}
     times = {}
     for entry in os.listdir("/proc"):
         if not entry.isdigit():
             continue
-        try:
-            with open(f"/proc/{entry}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-        except OSError:
+        stat = stat_cpu_s(f"/proc/{entry}/stat")
+        if stat is None:
             continue
-        parents[int(entry)] = int(fields[1])
-        times[int(entry)] = (int(fields[11]) + int(fields[12])) / TICK
+        parents[int(entry)] = stat[2]
+        times[int(entry)] = stat[1]
     total = 0.0
     for pid in times:
         p = pid
@@ -109,7 +139,18 @@ def tree_cpu_s(root):
             p = parents[p]
         if p == root:
             total += times[pid]
-    return total
+    kinds = dict.fromkeys(THREAD_KINDS, 0.0)
+    try:
+        tids = os.listdir(f"/proc/{root}/task")
+    except OSError:
+        tids = []
+    for tid in tids:
+        stat = stat_cpu_s(f"/proc/{root}/task/{tid}/stat")
+        if stat is not None:
+            kinds[thread_kind(root, int(tid), stat[0])] += stat[1]
+    # The process total and its threads are read a moment apart: no tick below nothing.
+    kinds["other"] = max(total - kinds["main"] - kinds["raster"] - kinds["sound"], 0.0)
+    return total, kinds
 
 
 class Program:
@@ -137,9 +178,10 @@ class Program:
         return None
 
     def sample(self):
-        """(CPU seconds of the tree, frames presented) now."""
+        """(CPU seconds of the tree, per thread kind, frames presented) now."""
         rec = read_record(self.record)
-        return tree_cpu_s(self.proc.pid), rec["frames"] if rec else 0
+        total, kinds = tree_cpu_s(self.proc.pid)
+        return total, kinds, rec["frames"] if rec else 0
 
     def stop(self, wait_own_end=False):
         """Ends the program (its own end first when asked); the text it wrote to stderr."""
@@ -300,21 +342,24 @@ def main():
         f.write(FLIGHT_START + f"seconds {args.warm_up + args.long + 30}\n")
 
     def cpu_stretch(prog, label):
-        """CPU per frame in ms and frames per second over long minus short stretches."""
+        """CPU per frame in ms, frames per second, and CPU per frame in ms per thread kind,
+        over long minus short stretches."""
         time.sleep(args.warm_up)
-        cpu0, frames0 = prog.sample()
+        cpu0, kinds0, frames0 = prog.sample()
         time.sleep(args.short)
-        cpu1, frames1 = prog.sample()
+        cpu1, kinds1, frames1 = prog.sample()
         time.sleep(args.long - args.short)
-        cpu2, frames2 = prog.sample()
+        cpu2, kinds2, frames2 = prog.sample()
         if args.shots:
             screenshot(os.path.join(args.shots, f"{label}.png"))
         # The long stretch minus the short one.
         cpu = (cpu2 - cpu0) - (cpu1 - cpu0)
         frames = (frames2 - frames0) - (frames1 - frames0)
         if frames <= 0 or prog.proc.poll() is not None:
-            return float("nan"), float("nan")
-        return cpu / frames * 1000.0, frames / (args.long - args.short)
+            return float("nan"), float("nan"), dict.fromkeys(THREAD_KINDS, float("nan"))
+        per_kind = {k: ((kinds2[k] - kinds0[k]) - (kinds1[k] - kinds0[k])) / frames * 1000.0
+                    for k in THREAD_KINDS}
+        return cpu / frames * 1000.0, frames / (args.long - args.short), per_kind
 
     menu = {n: [] for n in names}
     play = {n: [] for n in names}
@@ -381,6 +426,20 @@ def main():
           "frame size: the first non-black upload, which Mesa pads to a multiple of 64)")
     if no_play:
         print("no play measured for: " + ", ".join(no_play))
+    print("\nCPU per frame by thread, medians (main: the process's first thread, where the "
+          "game and a GL driver's vertex work run; raster: llvmpipe's rasteriser threads; "
+          "sound: SDL's sound thread; other: every other thread and child process):")
+    print("| program | stretch | " + " | ".join(THREAD_KINDS) + " |")
+    print("|---" * (2 + len(THREAD_KINDS)) + "|")
+    for n in names:
+        for stretch, runs in (("menu", menu[n]), ("play", play[n])):
+            if not runs:
+                continue
+            # A stretch's ticks are read a moment apart per thread: a kind that spent
+            # nothing may come out a hair below zero.
+            cells = [f"{max(0.0, median([r[2][k] for r in runs])):.2f} ms"
+                     for k in THREAD_KINDS]
+            print(f"| {n} | {stretch} | " + " | ".join(cells) + " |")
     if breakdown:
         print("\nstart-up breakdown of the game (medians):")
         for k, v in breakdown.items():

@@ -4,8 +4,10 @@
 #include "platform/scene/TypeRegistry.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
-#include <unordered_map>
+#include <span>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -25,16 +27,23 @@ void CollectTree(GameObject& root, std::vector<GameObject*>& out) {
     }
 }
 
+// Originals to their copies, sorted by the original's address: a lookup is a binary search
+// and the table lives in a vector the world keeps, so a copy of a tree allocates nothing for it.
 class MapRemap final : public RefRemap {
 public:
-    explicit MapRemap(const std::unordered_map<const Object*, Object*>& map) : map_(map) {}
+    using Pair = std::pair<const Object*, Object*>;
+    explicit MapRemap(std::span<const Pair> sorted) : sorted_(sorted) {}
+    static bool Before(const Pair& a, const Pair& b) {
+        return std::less<const Object*>()(a.first, b.first);
+    }
     Object* Map(Object* original) const override {
-        auto it = map_.find(original);
-        return it != map_.end() ? it->second : original;
+        const Pair key{original, nullptr};
+        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key, Before);
+        return it != sorted_.end() && it->first == original ? it->second : original;
     }
 
 private:
-    const std::unordered_map<const Object*, Object*>& map_;
+    std::span<const Pair> sorted_;
 };
 
 } // namespace
@@ -187,8 +196,19 @@ void World::EndBatch() {
     if (batchDepth_ == 0 || --batchDepth_ > 0) {
         return;
     }
-    std::vector<Component*> batch;
-    batch.swap(batch_);
+    // The batch is taken out before its components wake, as their Awake may make a batch of
+    // its own; the outermost one copies it into a vector kept between batches, so that
+    // neither is built anew for every piece laid.
+    std::vector<Component*> own;
+    const bool outermost = !wakingBatch_;
+    std::vector<Component*>& batch = outermost ? wakingBatchStore_ : own;
+    if (outermost) {
+        batch.assign(batch_.begin(), batch_.end());
+        batch_.clear();
+    } else {
+        batch.swap(batch_);
+    }
+    wakingBatch_ = true;
     for (Component* c : batch) {
         c->inBatch_ = false;
     }
@@ -197,6 +217,8 @@ void World::EndBatch() {
             Activate(*c);
         }
     }
+    batch.clear();
+    wakingBatch_ = !outermost;
 }
 
 GameObject* World::CreateObject(std::string name, Transform* parent) {
@@ -223,6 +245,9 @@ GameObject* World::Copy(const GameObject& original, Transform* parent,
         copy->transform().SetParent(parent, false);
     }
     map.emplace_back(&original, copy);
+    // Room for every component and child at once rather than growing one at a time.
+    copy->components_.reserve(original.components_.size());
+    copy->transform().children_.reserve(original.transform().children_.size());
     for (const auto& c : original.Components()) {
         if (c->IsDestroyed() || !c->Type().factory) {
             continue;
@@ -241,11 +266,18 @@ GameObject* World::Copy(const GameObject& original, Transform* parent,
 
 GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
     BeginBatch();
-    std::vector<std::pair<const Object*, Object*>> pairs;
+    // The world's own tables, kept from copy to copy; a copy started inside another (nothing
+    // does that today: Awake runs only once the batch ends) uses tables of its own.
+    CopyTables own;
+    CopyTables& tables = copyDepth_ == 0 ? copyTables_ : own;
+    ++copyDepth_;
+    std::vector<std::pair<const Object*, Object*>>& pairs = tables.pairs;
+    pairs.clear();
     GameObject* root = Copy(original, parent, pairs);
-    std::unordered_map<const Object*, Object*> map(pairs.begin(), pairs.end());
-    MapRemap remap(map);
-    std::vector<const FieldDesc*> fields;
+    tables.sorted.assign(pairs.begin(), pairs.end());
+    std::sort(tables.sorted.begin(), tables.sorted.end(), MapRemap::Before);
+    MapRemap remap(tables.sorted);
+    std::vector<const FieldDesc*>& fields = tables.fields;
     for (const auto& [from, to] : pairs) {
         const auto* src = dynamic_cast<const Component*>(from);
         if (src == nullptr) {
@@ -258,6 +290,7 @@ GameObject* World::Instantiate(const GameObject& original, Transform* parent) {
             f->ops->copy(f->address(*dst), f->address(const_cast<Component&>(*src)), &remap);
         }
     }
+    --copyDepth_;
     EndBatch();
     return root;
 }

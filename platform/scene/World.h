@@ -22,6 +22,7 @@
 
 namespace platform {
 
+struct FieldDesc;
 struct OpDesc;
 
 // A backend that takes part in every frame (input, physics, rendering, audio).
@@ -176,12 +177,25 @@ private:
     std::vector<Component*> pendingStarts_;
     std::vector<Component*> batch_;
     int batchDepth_ = 0;
+    // The batch whose components EndBatch is waking, and whether it is doing so.
+    std::vector<Component*> wakingBatchStore_;
+    bool wakingBatch_ = false;
     std::vector<DelayedCall> delayedCalls_;
     std::vector<PendingDestroy> destroyQueue_;
     // The objects of the tree being destroyed, kept between destructions so that removing an
     // object in flight allocates nothing; a destruction started inside another uses its own.
     std::vector<GameObject*> destroyTree_;
     int destroyDepth_ = 0;
+    // What a copy of a tree (Instantiate) works with: the originals beside their copies in
+    // the order made, the same sorted for lookups, one component's fields. Kept between
+    // copies so that laying a tunnel piece does not build them anew each time.
+    struct CopyTables {
+        std::vector<std::pair<const Object*, Object*>> pairs;
+        std::vector<std::pair<const Object*, Object*>> sorted;
+        std::vector<const FieldDesc*> fields;
+    };
+    CopyTables copyTables_;
+    int copyDepth_ = 0;
     bool hasDestroyed_ = false;
     std::string pendingScene_;
     bool sceneLoadPending_ = false;

@@ -1,8 +1,11 @@
+#include "common/AllocationCounter.h"
 #include "common/Probe.h"
 
 #include "platform/scene/SceneLoader.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 using platform::GameObject;
 using testing_support::Probe;
@@ -89,6 +92,84 @@ TEST_F(TemplateTest, CopyOfALiveObjectIsIndependent) {
     c->GetComponent<Probe>()->number = 1;
     EXPECT_EQ(a->GetComponent<Probe>()->number, 99);
     EXPECT_EQ(c->GetComponent<Probe>()->other.Get(), &c->transform().GetChild(0)->gameObject());
+}
+
+// Copies a template when it wakes, inside the copy that made it.
+class WakeSpawner : public platform::Component {
+public:
+    platform::TemplateRef spawn;
+    platform::Ref<GameObject> made;
+    static void Describe(platform::TypeBuilder<WakeSpawner>& t) {
+        t.Field("spawn", &WakeSpawner::spawn);
+    }
+    void Awake() override { made = platform::Instantiate(spawn); }
+};
+
+// A copy whose component copies another template as it wakes: both copies point into
+// themselves, and every probe of both woke once.
+TEST_F(TemplateTest, CopyMadeWhileACopyWakesIsWholeToo) {
+    platform::TypeRegistry::Instance().Register<WakeSpawner>("WakeSpawner");
+    std::string error;
+    ASSERT_TRUE(loader.AddTemplate("Nest", R"({"name": "Nest",
+      "components": [{"type": "WakeSpawner", "fields": {"spawn": "Ship"}},
+                     {"type": "Probe", "fields": {"label": "nest", "other": "Nest/Egg"}}],
+      "children": [{"name": "Egg"}]})",
+                                   error))
+        << error;
+    testing_support::TheJournal().Clear();
+
+    GameObject* nest = world.Instantiate(*loader.FindTemplate("Nest"));
+
+    ASSERT_NE(nest, nullptr);
+    EXPECT_EQ(nest->GetComponent<Probe>()->other.Get(),
+              &nest->transform().GetChild(0)->gameObject());
+    GameObject* ship = nest->GetComponent<WakeSpawner>()->made.Get();
+    ASSERT_NE(ship, nullptr);
+    EXPECT_EQ(ship->GetComponent<Probe>()->other.Get(),
+              &ship->transform().GetChild(0)->gameObject());
+    EXPECT_EQ(testing_support::TheJournal().Count("nest:Awake"), 1);
+    EXPECT_EQ(testing_support::TheJournal().Count("ship:Awake"), 1);
+}
+
+// A row of inactive children, each child's probe pointing at the next child (the last at
+// the root), as a tunnel piece's parts point at each other.
+std::string RowTemplate(int children) {
+    std::string text = R"({"name": "Row", "children": [)";
+    for (int i = 0; i < children; ++i) {
+        const std::string next = i + 1 < children ? "Row/C" + std::to_string(i + 1) : "Row";
+        text += (i > 0 ? ", " : "") + std::string(R"({"name": "C)") + std::to_string(i) +
+                R"(", "active": false, "components": [{"type": "Probe", "fields": {"other": ")" +
+                next + R"("}}]})";
+    }
+    return text + "]}";
+}
+
+// Once a first copy is made, a copy allocates for what it makes (each child's object and
+// probe with the life token of each, its list of components; the root's object, token and
+// list of children) and for the world's lists growing now and then, not for the tables that
+// match originals to copies, nor for lists grown one item at a time, nor for the batch of
+// components to wake: a tunnel piece is laid this way every second of a run.
+TEST_F(TemplateTest, LaterCopiesAllocateOnlyForWhatTheyMake) {
+    constexpr int kChildren = 40;
+    std::string error;
+    ASSERT_TRUE(loader.AddTemplate("Row", RowTemplate(kChildren), error)) << error;
+    const platform::Template* row = loader.FindTemplate("Row");
+    ASSERT_NE(row, nullptr);
+    world.Instantiate(*row);
+
+    const testing_support::AllocationScope allocations;
+    GameObject* copy = world.Instantiate(*row);
+    const long made = allocations.Count();
+
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->transform().ChildCount(), kChildren);
+    GameObject* last = &copy->transform().GetChild(kChildren - 1)->gameObject();
+    EXPECT_EQ(copy->transform().GetChild(0)->gameObject().GetComponent<Probe>()->other.Get(),
+              &copy->transform().GetChild(1)->gameObject());
+    EXPECT_EQ(last->GetComponent<Probe>()->other.Get(), copy);
+    constexpr long kPerChild = 5;
+    constexpr long kRootAndGrowth = 8;
+    EXPECT_LE(made, kPerChild * kChildren + kRootAndGrowth);
 }
 
 } // namespace
