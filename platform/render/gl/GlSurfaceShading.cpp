@@ -19,10 +19,10 @@ namespace {
 // GLSL ES does not take an undefined name as 0.
 //
 // The fragment shader reads no uniform but its texture: every value that is the same for a
-// whole draw reaches it as a flat varying from the vertex shader. A software rasteriser
-// (llvmpipe) fetches a fragment shader's uniforms anew for every block of pixels it shades,
-// which cost about a millisecond of CPU per frame at the main menu and two in flight; a flat
-// varying it does not fetch per pixel. The values, and so the pixels, are the same.
+// whole draw reaches it as a flat varying from the vertex shader. On a software rasteriser
+// (llvmpipe) a uniform read per pixel costs far more than a flat varying of the same value:
+// reading them per pixel cost about a millisecond of CPU per frame at the main menu and two
+// in flight. The values, and so the pixels, are the same.
 //
 // Non-uniform scale: the normal goes through the matrix with each axis divided by its squared
 // scale, which is the inverse transpose for any rotation-times-scale matrix.
