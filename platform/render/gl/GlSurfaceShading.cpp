@@ -18,6 +18,12 @@ namespace {
 // Both shaders start with a line per switch, each 0 or 1 (FOG: the FogMode's number), since
 // GLSL ES does not take an undefined name as 0.
 //
+// The fragment shader reads no uniform but its texture: every value that is the same for a
+// whole draw reaches it as a flat varying from the vertex shader. On a software rasteriser
+// (llvmpipe) a uniform read per pixel costs far more than a flat varying of the same value:
+// reading them per pixel cost about a millisecond of CPU per frame at the main menu and two
+// in flight. The values, and so the pixels, are the same.
+//
 // Non-uniform scale: the normal goes through the matrix with each axis divided by its squared
 // scale, which is the inverse transpose for any rotation-times-scale matrix.
 constexpr const char* kVertexShader = R"(
@@ -27,27 +33,45 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in mat4 aWorld;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
+uniform vec4 uColor;
+uniform vec3 uLight;
+uniform vec3 uToLight;
+uniform vec3 uRim;
+uniform vec3 uFogColor;
+uniform vec2 uFog;
+uniform vec4 uTint;
 #if VIEW
 out vec3 vView; // from the eye to the surface, in world units
 #endif
+#if FOG
+flat out vec3 vFogColor;
+flat out vec2 vFog;
+#endif
+#if !TINT_AT_VERTEX
+flat out vec4 vTint;
+#endif
 #if SMOOTH_LIGHT
 out vec3 vNormal;
+flat out vec3 vLight;
+flat out vec3 vToLight;
+#endif
+#if RIM
+flat out vec3 vRim;
+#endif
+#if !VERTEX_LIGHT
+flat out vec4 vColor;
 #endif
 #if TEXTURED
 out vec2 vUv;
 #endif
 #if VERTEX_LIGHT
-uniform vec4 uColor;
-uniform vec3 uLight;
-uniform vec3 uToLight;
-out vec3 vFront;
+// One value per triangle (all three corners share a normal, or there is no light), so it is
+// not interpolated either. a: the alpha.
+flat out vec4 vFront;
 #if TWO_SIDED
-out vec3 vBack;
+flat out vec4 vBack;
 #endif
-#if TINT_AT_VERTEX
-uniform vec4 uTint;
-#endif
-vec3 Shade(float diffuse) {
+vec4 Shade(float diffuse) {
     vec3 rgb = uColor.rgb + uLight * diffuse;
 #if !TEXTURED
     rgb /= max(max(rgb.r, max(rgb.g, rgb.b)), 1.0);
@@ -55,7 +79,7 @@ vec3 Shade(float diffuse) {
 #if TINT_AT_VERTEX
     rgb = rgb * uTint.a + uTint.rgb;
 #endif
-    return rgb;
+    return vec4(rgb, uColor.a);
 }
 #endif
 void main() {
@@ -67,6 +91,21 @@ void main() {
 #endif
 #if SMOOTH_LIGHT
     vNormal = normal;
+    vLight = uLight;
+    vToLight = uToLight;
+#endif
+#if RIM
+    vRim = uRim;
+#endif
+#if !VERTEX_LIGHT
+    vColor = uColor;
+#endif
+#if FOG
+    vFogColor = uFogColor;
+    vFog = uFog;
+#endif
+#if !TINT_AT_VERTEX
+    vTint = uTint;
 #endif
 #if VERTEX_LIGHT
     vec3 n = normalize(normal);
@@ -85,35 +124,43 @@ void main() {
 }
 )";
 
-// uColor: unlit, the colour (already scaled to the screen when untextured); lit, the colour
-// under ambient and emission. uLight: the colour under the full key light. a: the alpha.
-// Fog (uFog): linear (end, 1 / range); exponential, the exponent of 2 per unit of distance;
+// vColor: unlit, the colour (already scaled to the screen when untextured); lit, the colour
+// under ambient and emission. vLight: the colour under the full key light. a: the alpha.
+// Fog (vFog): linear (end, 1 / range); exponential, the exponent of 2 per unit of distance;
 // squared exponential, the exponent of 2 per squared unit, so no square root is taken.
 constexpr const char* kFragmentShader = R"(
 precision highp float;
 #if VIEW
 in vec3 vView;
 #endif
+#if FOG
+flat in vec3 vFogColor;
+flat in vec2 vFog;
+#endif
+#if !TINT_AT_VERTEX
+flat in vec4 vTint;
+#endif
 #if SMOOTH_LIGHT
 in vec3 vNormal;
+flat in vec3 vLight;
+flat in vec3 vToLight;
+#endif
+#if RIM
+flat in vec3 vRim;
+#endif
+#if !VERTEX_LIGHT
+flat in vec4 vColor;
 #endif
 #if TEXTURED
 in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
 #if VERTEX_LIGHT
-in vec3 vFront;
+flat in vec4 vFront;
 #if TWO_SIDED
-in vec3 vBack;
+flat in vec4 vBack;
 #endif
 #endif
-uniform vec4 uColor;
-uniform vec3 uLight;
-uniform vec3 uToLight;
-uniform vec3 uRim;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-uniform vec4 uTint;
 layout(location = 0) out vec4 oColor;
 
 vec3 ScaledToScreen(vec3 rgb) {
@@ -121,23 +168,28 @@ vec3 ScaledToScreen(vec3 rgb) {
 }
 
 void main() {
-    float alpha = uColor.a;
+#if VERTEX_LIGHT
+#if TWO_SIDED
+    vec4 front = gl_FrontFacing ? vFront : vBack;
+#else
+    vec4 front = vFront;
+#endif
+    vec3 rgb = front.rgb;
+    float alpha = front.a;
+#else
+    float alpha = vColor.a;
+#endif
 #if TEXTURED
     vec4 texel = texture(uTexture, vUv);
     alpha *= texel.a;
 #endif
 #if !LIT
 #if TEXTURED
-    vec3 rgb = ScaledToScreen(uColor.rgb * texel.rgb);
+    vec3 rgb = ScaledToScreen(vColor.rgb * texel.rgb);
 #else
-    vec3 rgb = uColor.rgb;
+    vec3 rgb = vColor.rgb;
 #endif
 #elif VERTEX_LIGHT
-#if TWO_SIDED
-    vec3 rgb = gl_FrontFacing ? vFront : vBack;
-#else
-    vec3 rgb = vFront;
-#endif
 #if TEXTURED
     rgb = ScaledToScreen(rgb * texel.rgb);
 #endif
@@ -148,7 +200,7 @@ void main() {
         n = -n;
     }
 #endif
-    vec3 rgb = uColor.rgb + uLight * max(dot(n, uToLight), 0.0);
+    vec3 rgb = vColor.rgb + vLight * max(dot(n, vToLight), 0.0);
 #if TEXTURED
     rgb *= texel.rgb;
 #endif
@@ -156,16 +208,16 @@ void main() {
     // Lights a lit surface where it turns away from the eye, so a dark hull keeps a bright
     // outline against a dark background.
     float edge = 1.0 - max(dot(n, normalize(-vView)), 0.0);
-    rgb += uRim * (edge * edge * edge);
+    rgb += vRim * (edge * edge * edge);
 #endif
     rgb = ScaledToScreen(rgb);
 #endif
 #if FOG == 1
-    rgb = mix(uFogColor, rgb, clamp((uFog.x - length(vView)) * uFog.y, 0.0, 1.0));
+    rgb = mix(vFogColor, rgb, clamp((vFog.x - length(vView)) * vFog.y, 0.0, 1.0));
 #elif FOG == 2
-    rgb = mix(uFogColor, rgb, exp2(length(vView) * uFog.x));
+    rgb = mix(vFogColor, rgb, exp2(length(vView) * vFog.x));
 #elif FOG == 3
-    rgb = mix(uFogColor, rgb, exp2(dot(vView, vView) * uFog.x));
+    rgb = mix(vFogColor, rgb, exp2(dot(vView, vView) * vFog.x));
 #endif
     // Last, as an image laid over the picture would: it is linear, so blending a tinted
     // transparent surface over a tinted picture gives the tinted blend. Being linear, it is
@@ -174,7 +226,7 @@ void main() {
 #if TINT_AT_VERTEX
     oColor = vec4(rgb, alpha);
 #else
-    oColor = vec4(rgb * uTint.a + uTint.rgb, alpha);
+    oColor = vec4(rgb * vTint.a + vTint.rgb, alpha);
 #endif
 }
 )";
