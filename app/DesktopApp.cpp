@@ -322,16 +322,11 @@ void ShareOneMallocArena() {
 // the start-up line goes to the log, then the sound device and the gamepads are opened
 // (each can take a good part of a tenth of a second to start, and nothing needs them before:
 // a sound asked for earlier starts when the device opens).
-// The renderer smooths edges from its second frame on, so that the first waits for no
-// multisampled picture; but its first frame is the start scene's, which is never shown, and
-// the first one shown would make the picture. Smooth edges start after that one instead.
 class Presenter {
 public:
     Presenter(SDL_Window* window, Runtime& runtime, StartupTimes& times,
               platform::MixerAudio& audio, bool openPads, const std::string& frameLog)
-        : window_(window), runtime_(runtime), times_(times), audio_(audio), openPads_(openPads),
-          samples_(runtime.GetRenderer().Samples()) {
-        runtime_.GetRenderer().SetSamples(0);
+        : window_(window), runtime_(runtime), times_(times), audio_(audio), openPads_(openPads) {
         if (!frameLog.empty()) {
             frameLog_.open(frameLog, std::ios::out | std::ios::trunc);
             if (!frameLog_) {
@@ -351,7 +346,6 @@ public:
         }
         if (!shownOnce_) {
             shownOnce_ = true;
-            runtime_.GetRenderer().SetSamples(samples_);
             times_.Mark("first frame");
             platform::Log::Info(times_.Line());
             audio_.OpenDevice();
@@ -386,7 +380,6 @@ private:
     StartupTimes& times_;
     platform::MixerAudio& audio_;
     bool openPads_;
-    int samples_;
     bool shownOnce_ = false;
     std::ofstream frameLog_;
     std::optional<std::chrono::steady_clock::time_point> lastPresent_;

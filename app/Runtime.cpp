@@ -54,6 +54,7 @@ using BuildShareSheet = platform::DesktopShareSheet;
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #ifndef SKYREACH_ASSETS_DIR
 #define SKYREACH_ASSETS_DIR "assets"
@@ -311,8 +312,8 @@ bool Runtime::Prepare(std::string& error) {
     }
     world_ = std::make_unique<platform::World>();
     world_->SetSceneSource(loader_.get());
-    shareSheet_ = std::make_unique<BuildShareSheet>(platform::build::kShareWebUrl,
-                                                                !options_.noShareApp);
+    shareSheet_ =
+        std::make_unique<BuildShareSheet>(platform::build::kShareWebUrl, !options_.noShareApp);
     platform::ShareSheet::SetCurrent(shareSheet_.get());
     dialog_ = std::make_unique<platform::DesktopDialog>();
     platform::NativeDialog::SetCurrent(dialog_.get());
@@ -359,6 +360,12 @@ bool Runtime::Start(std::string& error) {
         renderer_ = std::make_unique<platform::NullRenderer>();
     }
     ChooseSamples();
+    // The renderer smooths edges from its second frame on, so that the first waits for no
+    // multisampled picture; but its first frame is the start scene's, which is never shown
+    // (it hands over to the Game scene at its end), and the first one shown would make the
+    // picture. Smooth edges start after the first frame shown instead.
+    samplesAfterFirstShown_ = renderer_->Samples();
+    renderer_->SetSamples(0);
     renderSystem_ = std::make_unique<platform::RenderSystem>(*renderer_);
     if (uiBackend_ == nullptr) {
         uiBackend_ = std::make_unique<platform::NullUiBackend>();
@@ -376,6 +383,15 @@ bool Runtime::Start(std::string& error) {
 
 void Runtime::Frame(float seconds) {
     world_->Frame(seconds);
+    FrameDone();
+}
+
+// A frame at whose end the scene was replaced is not shown: its picture is of a scene that
+// is gone.
+void Runtime::FrameDone() {
+    if (samplesAfterFirstShown_ >= 0 && !world_->SceneReplacedAtFrameEnd()) {
+        renderer_->SetSamples(std::exchange(samplesAfterFirstShown_, -1));
+    }
 }
 
 // Smooth edges: the command line, else the Settings switch, else the device.
@@ -407,6 +423,7 @@ void Runtime::RunFrames(int frames) {
     std::string error;
     for (int i = 0; i < frames && !world_->QuitRequested() && !Failed(error); ++i) {
         world_->Frame(kHeadlessFrame);
+        FrameDone();
         AfterFrame();
     }
 }

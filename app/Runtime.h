@@ -121,6 +121,8 @@ private:
     bool OpenSettings(std::string& error);
     std::string StartScene() const;
     void ChooseSamples();
+    // After each frame: smooth edges start once a frame has been shown.
+    void FrameDone();
 
     RuntimeOptions options_;
     // Declared before the store, so the lock goes only after the store has closed.
@@ -132,6 +134,8 @@ private:
     std::unique_ptr<platform::SceneLoader> loader_;
     std::unique_ptr<platform::World> world_;
     std::unique_ptr<platform::Renderer> renderer_;
+    // The smooth edges chosen, held back until the first frame that is shown; -1 once given.
+    int samplesAfterFirstShown_ = -1;
     std::unique_ptr<platform::RenderSystem> renderSystem_;
     std::unique_ptr<platform::Audio> audio_;
     platform::NullAudio* silent_ = nullptr;

@@ -72,7 +72,6 @@ struct WebGame {
     platform::MixerAudio* audio = nullptr;
     double lastMs = 0.0;
     bool shownOnce = false;
-    int samples = 0; // smooth edges, from the frame after the first one shown
     bool stopped = false;
     int width = 0;
     int height = 0;
@@ -146,7 +145,6 @@ void Frame() {
     if (!g.shownOnce && !g.runtime->World().SceneReplacedAtFrameEnd()) {
         g.shownOnce = true;
         g.startup.Mark("first frames");
-        g.runtime->GetRenderer().SetSamples(g.samples);
         platform::Log::Info(g.startup.Line());
         // The sound device opens (and decodes the clips loaded so far) in a task after this
         // one, once the browser has put the frame on screen; the page resumes the browser's
@@ -216,12 +214,6 @@ bool Open(WebGame& g, std::string& error) {
         return false;
     }
     g.startup.Mark("game");
-    // The renderer smooths edges from its second frame on, so that the first waits for no
-    // multisampled picture; here the first frame (the start scene's) is never shown, and the
-    // first one shown would make the picture (30 ms of the half second to it on SwiftShader).
-    // Smooth edges start after it instead.
-    g.samples = runtime.GetRenderer().Samples();
-    runtime.GetRenderer().SetSamples(0);
     platform::Log::Info("display: context " + platform::gl::DescribeCurrentContext());
     return true;
 }
