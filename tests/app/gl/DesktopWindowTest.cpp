@@ -1,6 +1,7 @@
 // The desktop game in a real window: it opens, draws the scene and closes cleanly. Needs a
 // display (the test command runs the tests under a virtual one).
 
+#include "app/GlDriverAhead.h"
 #include "platform/log/Log.h"
 #include "platform/render/ImageCodec.h"
 #include "platform/settings/SettingsLock.h"
@@ -179,7 +180,9 @@ TEST(DesktopWindow, LoadsTheWindowsGlDriverBesideItsOpening) {
         ASSERT_EQ(WEXITSTATUS(status), 0) << c.environment;
         const std::string text = run.Log();
         EXPECT_NE(text.find("start-up: first frame presented at "), std::string::npos) << text;
-        EXPECT_EQ(text.find(", GL driver loaded ahead ") != std::string::npos, c.ahead) << text;
+        // Where another vendor's GL driver is loaded (NVIDIA's), nothing is loaded ahead.
+        const bool ahead = c.ahead && !OtherGlVendorDriverLoaded();
+        EXPECT_EQ(text.find(", GL driver loaded ahead ") != std::string::npos, ahead) << text;
         EXPECT_EQ(text.find("loaded ahead of the window"), std::string::npos) << text;
     }
 }
